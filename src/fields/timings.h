@@ -1,0 +1,50 @@
+#pragma once
+// The ten memory timings: six 4-bit halves of three bytes and four whole bytes.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "image/bytestore.h"
+#include "image/layout.h"
+#include "image/messages.h"
+
+namespace sorvane {
+
+enum class TimingPart { HighNibble, LowNibble, WholeByte };
+
+struct Timing {
+    std::string_view caption;
+    std::string_view list;  // the list's name
+    Pos pos;                // the byte the timing lives in (the list's Tag)
+    TimingPart part;
+};
+
+inline constexpr int nibbleItemCount = 16;  // 0..15
+inline constexpr int byteItemCount = 65;    // 0..64
+
+// In reading order; the first five stand in the left column, the rest in the right.
+inline constexpr std::array<Timing, 10> timings{{
+    {"tRP:", "ComboBox1", timingPos1, TimingPart::HighNibble},
+    {"tRRD:", "ComboBox2", timingPos1, TimingPart::LowNibble},
+    {"tRCDRD:", "ComboBox3", timingPos2, TimingPart::HighNibble},
+    {"tRCDWR:", "ComboBox4", timingPos2, TimingPart::LowNibble},
+    {"tRAS:", "ComboBox6", timingPos3, TimingPart::WholeByte},
+    {"tDPL (tWR):", "ComboBox7", timingPos4, TimingPart::HighNibble},
+    {"tCDLR (tWTR):", "ComboBox8", timingPos4, TimingPart::LowNibble},
+    {"tRC:", "ComboBox9", timingPos5, TimingPart::WholeByte},
+    {"tFRC:", "ComboBox10", timingPos6, TimingPart::WholeByte},
+    {"tMRD:", "ComboBox11", timingPos7, TimingPart::WholeByte},
+}};
+
+int timingItemCount(TimingPart part);
+
+// The value the timing holds; none when its byte lies outside the image.
+// A whole byte above 64 is returned as it is: no list item stands for it.
+std::optional<int> readTiming(const ByteStore& image, Pos pos, TimingPart part);
+
+// Writes `value` into the timing. A nibble value outside 0..15 is reported and
+// writes nothing.
+void writeTiming(ByteStore& image, Messages& messages, Pos pos, TimingPart part, int value);
+
+}  // namespace sorvane

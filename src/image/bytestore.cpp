@@ -1,0 +1,119 @@
+#include "image/bytestore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace sorvane {
+
+namespace {
+constexpr std::size_t wordBits = 64;
+
+std::size_t wordsFor(std::size_t n) { return (n + wordBits - 1) / wordBits; }
+}  // namespace
+
+void ByteStore::resizeMarks(std::size_t n)
+{
+    const std::size_t oldSize = bytes_.size() < n ? bytes_.size() : n;
+    marks_.resize(wordsFor(n), 0);
+    // Clear the bits past the kept part of the last word, so new bytes start unmarked.
+    if (oldSize % wordBits != 0 && oldSize / wordBits < marks_.size())
+        marks_[oldSize / wordBits] &= (std::uint64_t{1} << (oldSize % wordBits)) - 1;
+}
+
+void ByteStore::Resize(Pos n)
+{
+    if (n < 0)
+        throw std::invalid_argument("Resize: negative length");
+    const auto size = static_cast<std::size_t>(n);
+    resizeMarks(size);
+    bytes_.resize(size, 0);
+    lengthChanged();
+}
+
+bool ByteStore::IsByteChanged(Pos pos) const
+{
+    if (insertMode_ || pos < 0 || pos >= ByteCount())
+        return false;
+    const auto p = static_cast<std::size_t>(pos);
+    return (marks_[p / wordBits] >> (p % wordBits)) & 1U;
+}
+
+void ByteStore::MarkByteChanged(Pos pos, bool flag)
+{
+    if (pos < 0 || pos >= ByteCount())
+        return;
+    const auto p = static_cast<std::size_t>(pos);
+    const std::uint64_t bit = std::uint64_t{1} << (p % wordBits);
+    if (flag)
+        marks_[p / wordBits] |= bit;
+    else
+        marks_[p / wordBits] &= ~bit;
+}
+
+bool ByteStore::anyMarked() const
+{
+    return !insertMode_ && std::any_of(marks_.begin(), marks_.end(), [](std::uint64_t w) { return w != 0; });
+}
+
+bool ByteStore::holds(Pos pos, Pos len) const
+{
+    return pos >= 0 && len >= 0 && static_cast<std::int64_t>(pos) + len <= ByteCount();
+}
+
+void ByteStore::assign(std::vector<std::uint8_t> bytes)
+{
+    bytes_ = std::move(bytes);
+    marks_.assign(wordsFor(bytes_.size()), 0);
+    lengthChanged();
+}
+
+void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
+{
+    if (pos < 0 || pos > ByteCount())
+        throw std::out_of_range("insert position outside the image");
+    bytes_.insert(bytes_.begin() + pos, data.begin(), data.end());
+    // Marks are not reported in insert mode and are renewed by the next comparison;
+    // keep the array in step with the length.
+    marks_.assign(wordsFor(bytes_.size()), 0);
+    lengthChanged();
+}
+
+void ByteStore::removeBytes(Pos pos, Pos count)
+{
+    if (!holds(pos, count))
+        throw std::out_of_range("remove range outside the image");
+    bytes_.erase(bytes_.begin() + pos, bytes_.begin() + pos + count);
+    marks_.assign(wordsFor(bytes_.size()), 0);
+    lengthChanged();
+}
+
+void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
+{
+    const std::size_t n = std::min(reference.size(), bytes_.size());
+    const std::uint8_t* work = bytes_.data();
+    const std::uint8_t* ref = reference.data();
+    std::size_t p = 0;
+    // Whole words of 64 bytes: equal blocks with no marks are skipped at memcmp speed.
+    for (; p + wordBits <= n; p += wordBits) {
+        std::uint64_t& word = marks_[p / wordBits];
+        if (std::memcmp(work + p, ref + p, wordBits) == 0) {
+            word = 0;
+            continue;
+        }
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < wordBits; ++i)
+            bits |= std::uint64_t{work[p + i] != ref[p + i]} << i;
+        word = bits;
+    }
+    for (; p < n; ++p)
+        MarkByteChanged(static_cast<Pos>(p), work[p] != ref[p]);
+}
+
+void ByteStore::lengthChanged()
+{
+    if (lengthObserver_)
+        lengthObserver_();
+}
+
+}  // namespace sorvane

@@ -1,0 +1,66 @@
+#pragma once
+// The working image: the bytes the user edits, with one changed mark per byte.
+// The hex editor widget shows this store in place (it never copies it), and
+// every editor reads and writes the image through it.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "image/layout.h"
+
+namespace sorvane {
+
+class ByteStore {
+public:
+    Pos ByteCount() const { return static_cast<Pos>(bytes_.size()); }
+    bool empty() const { return bytes_.empty(); }
+
+    // Caller keeps 0 <= pos < ByteCount().
+    std::uint8_t ReadByte(Pos pos) const { return bytes_[static_cast<std::size_t>(pos)]; }
+    // A plain store: no mark, no redraw.
+    void WriteByte(Pos pos, std::uint8_t b) { bytes_[static_cast<std::size_t>(pos)] = b; }
+
+    // Cuts the end or appends zero bytes; marks at n and above are dropped.
+    void Resize(Pos n);
+
+    // Changed marks. No mark is reported while insert mode is on.
+    bool IsByteChanged(Pos pos) const;
+    void MarkByteChanged(Pos pos, bool flag);
+    bool anyMarked() const;
+
+    bool insertMode() const { return insertMode_; }
+    void setInsertMode(bool on) { insertMode_ = on; }
+
+    // True when the whole range [pos, pos + len) lies inside the image.
+    bool holds(Pos pos, Pos len) const;
+
+    // Replaces the whole content at once (a completed load); all marks dropped.
+    void assign(std::vector<std::uint8_t> bytes);
+
+    // Typing in insert mode and deleting in the hex view change the length.
+    void insertBytes(Pos pos, std::span<const std::uint8_t> data);
+    void removeBytes(Pos pos, Pos count);
+
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+    // Recomputes every mark against the reference: set where the byte differs,
+    // cleared where it is equal. Positions past either end are not visited.
+    void markAgainst(std::span<const std::uint8_t> reference);
+
+    // Called after anything that changes the length (resize, assign, insert, remove),
+    // so that a view can update its scroll range.
+    void setLengthObserver(std::function<void()> observer) { lengthObserver_ = std::move(observer); }
+
+private:
+    void lengthChanged();
+    void resizeMarks(std::size_t n);
+
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint64_t> marks_;  // one bit per byte, kept as long as the bytes
+    bool insertMode_ = false;
+    std::function<void()> lengthObserver_;
+};
+
+}  // namespace sorvane

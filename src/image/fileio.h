@@ -1,0 +1,54 @@
+#pragma once
+// Reading a BIOS image file whole and writing one atomically.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/bytestore.h"
+#include "image/messages.h"
+
+namespace sorvane {
+
+inline constexpr const char* cantOpenText = "Cant open File!";
+inline constexpr const char* savedText = "File saved.";
+inline constexpr const char* cantSavePrefix = "Error cant save file: ";
+inline constexpr const char* nothingToSaveText = "Nothing to save: no image is loaded.";
+
+struct ReadResult {
+    std::vector<std::uint8_t> bytes;
+    std::string error;  // empty when the whole file was read
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the whole file. Nothing is handed back unless every byte came in.
+// A file that cannot be opened (missing, no access, not a plain file, locked by
+// another program) gives "Cant open File!"; a file of 2 GiB or more is refused.
+ReadResult readImageFile(const std::string& fileName);
+
+enum class SaveStatus { Saved, Empty, CannotOpen, WriteFailed };
+
+struct SaveResult {
+    SaveStatus status;
+    std::string message;  // what the user is told
+    bool ok() const { return status == SaveStatus::Saved; }
+};
+
+// Stores calcChecksum into the last byte and writes the whole image to fileName.
+// The file is written to a temporary file beside it and renamed over it only once
+// every byte is on disk, so a failed save leaves the old file exactly as it was.
+// An empty image writes nothing.
+SaveResult saveImageFile(ByteStore& image, const std::string& fileName);
+
+// The same, reporting the outcome through messages ("File saved." on success).
+bool savefile(ByteStore& image, const std::string& fileName, Messages& messages);
+
+// Writes bytes atomically; the error description on failure, nullopt on success.
+// `openFailed` tells whether the failure happened before any byte was written.
+std::optional<std::string> writeFileAtomically(const std::string& fileName,
+                                               std::span<const std::uint8_t> bytes,
+                                               bool* openFailed = nullptr);
+
+}  // namespace sorvane

@@ -1,0 +1,195 @@
+#include "image/imageops.h"
+
+#include <numeric>
+#include <stdexcept>
+
+namespace sorvane {
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+void requireInside(const ByteStore& image, Pos pos, Pos count)
+{
+    if (!image.holds(pos, count))
+        throw std::out_of_range("Position " + std::to_string(pos) + " (+" + std::to_string(count) +
+                                ") lies outside the image of " + std::to_string(image.ByteCount()) +
+                                " bytes.");
+}
+
+std::uint8_t pairValue(std::string_view pair)
+{
+    const int hi = digitValue(pair[0]);
+    const int lo = digitValue(pair[1]);
+    if (hi < 0 || lo < 0)
+        throw std::invalid_argument("'" + std::string(pair) + "' is not a valid hexadecimal number.");
+    return static_cast<std::uint8_t>(hi * 16 + lo);
+}
+
+}  // namespace
+
+std::string grabHexString(const ByteStore& image, Pos pos, Pos count)
+{
+    if (count <= 0)
+        return {};
+    requireInside(image, pos, count);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 2);
+    for (Pos p = pos; p < pos + count; ++p) {
+        const std::uint8_t b = image.ReadByte(p);
+        text += hexDigits[b >> 4];
+        text += hexDigits[b & 0x0F];
+    }
+    return text;
+}
+
+std::string grabCharString(const ByteStore& image, Pos pos, Pos count)
+{
+    if (count <= 0)
+        return {};
+    requireInside(image, pos, count);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count));
+    for (Pos p = pos; p < pos + count; ++p)
+        text += static_cast<char>(image.ReadByte(p));
+    return text;
+}
+
+std::string reversehex(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t end = text.size(); end >= 2; end -= 2)
+        out.append(text.substr(end - 2, 2));
+    return out;
+}
+
+void setHexString(ByteStore& image, std::string_view text, Pos pos)
+{
+    if (text.empty() || text.size() % 2 != 0)
+        return;
+    const auto count = static_cast<Pos>(text.size() / 2);
+    requireInside(image, pos, count);
+    for (Pos i = 0; i < count; ++i)
+        image.WriteByte(pos + i, pairValue(text.substr(static_cast<std::size_t>(i) * 2, 2)));
+}
+
+void setString(ByteStore& image, std::string_view text, Pos pos)
+{
+    if (text.empty())
+        return;
+    requireInside(image, pos, static_cast<Pos>(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        image.WriteByte(pos + static_cast<Pos>(i), static_cast<std::uint8_t>(text[i]));
+}
+
+bool isHEX(std::string_view text)
+{
+    for (char c : text)
+        if (digitValue(c) < 0)
+            return false;
+    return true;
+}
+
+std::string IntToBin(std::int64_t value, int digits)
+{
+    std::string text(static_cast<std::size_t>(digits > 0 ? digits : 0), '0');
+    const auto bits = static_cast<std::uint64_t>(value);
+    for (int i = 0; i < digits; ++i)
+        if (i < 64 && ((bits >> i) & 1U))
+            text[static_cast<std::size_t>(digits - 1 - i)] = '1';
+    return text;
+}
+
+std::int32_t BinToInt(std::string_view text)
+{
+    if (text.empty() || text.size() > 32)
+        throw std::runtime_error("Die Zahl muss zwischen 1 und 32 Stellen haben.");
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (c != '0' && c != '1')
+            throw std::runtime_error("Es dürfen nur die Ziffern 0 und 1 vorkommen.");
+        value = (value << 1) | static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+int getNibble(const ByteStore& image, int half, Pos pos)
+{
+    requireInside(image, pos, 1);
+    const std::uint8_t b = image.ReadByte(pos);
+    return half == 1 ? b >> 4 : b & 0x0F;
+}
+
+void setNibble(ByteStore& image, Messages& messages, int half, Pos pos, int value)
+{
+    if (value < 0 || value > 15) {
+        messages.show("Error! setNibble can only work from 0-15.");
+        return;
+    }
+    requireInside(image, pos, 1);
+    const std::uint8_t b = image.ReadByte(pos);
+    const auto v = static_cast<std::uint8_t>(value);
+    image.WriteByte(pos, half == 1 ? static_cast<std::uint8_t>((v << 4) | (b & 0x0F))
+                                   : static_cast<std::uint8_t>((b & 0xF0) | v));
+}
+
+void checklocal(ByteStore& image, std::span<const std::uint8_t> reference)
+{
+    image.markAgainst(reference);
+}
+
+std::uint8_t calcChecksum(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 2)
+        return 0;
+    // Summing in 32-bit lanes over blocks lets the compiler vectorise the loop;
+    // each block is small enough that the lane sum cannot overflow.
+    constexpr std::size_t block = 1 << 20;
+    std::uint32_t sum = 0;
+    const std::uint8_t* data = bytes.data();
+    const std::size_t n = bytes.size() - 1;  // the checksum byte itself takes no part
+    for (std::size_t start = 0; start < n; start += block) {
+        const std::size_t end = std::min(n, start + block);
+        std::uint32_t part = 0;
+        for (std::size_t p = start; p < end; ++p)
+            part += data[p];
+        sum = (sum + part) & 0xFF;
+    }
+    return static_cast<std::uint8_t>((256 - sum) & 0xFF);
+}
+
+std::string toHex(std::uint32_t value, int digits)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), hexDigits[value & 0x0F]);
+        value >>= 4;
+    } while (value != 0);
+    while (static_cast<int>(text.size()) < digits)
+        text.insert(text.begin(), '0');
+    return text;
+}
+
+std::uint32_t hexValue(std::string_view text)
+{
+    if (text.empty() || text.size() > 8 || !isHEX(text))
+        throw std::invalid_argument("'" + std::string(text) + "' is not a valid hexadecimal number.");
+    std::uint32_t value = 0;
+    for (char c : text)
+        value = value * 16 + static_cast<std::uint32_t>(digitValue(c));
+    return value;
+}
+
+}  // namespace sorvane

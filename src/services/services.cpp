@@ -1,0 +1,77 @@
+#include "services/services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace sorvane {
+
+void QtMessages::show(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+namespace {
+
+std::optional<FileChoice> runDialog(QFileDialog& dialog, const QStringList& filters, int filterIndex)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return FileChoice{dialog.selectedFiles().constFirst(), chosen > 0 ? chosen : filterIndex};
+}
+
+}  // namespace
+
+std::optional<FileChoice> QtFileDialogs::openFile(QWidget* parent, const QString& dir, const QStringList& filters,
+                                                  int filterIndex)
+{
+    QFileDialog dialog(parent, QString(), dir);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runDialog(dialog, filters, filterIndex);
+}
+
+std::optional<FileChoice> QtFileDialogs::saveFile(QWidget* parent, const QString& dir, const QStringList& filters,
+                                                  int filterIndex)
+{
+    QFileDialog dialog(parent, QString(), dir);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // An existing file is replaced without a question, as with every save here.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    return runDialog(dialog, filters, filterIndex);
+}
+
+void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+void QtShell::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+QString fromImageText(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::optional<std::string> toImageText(const QString& text)
+{
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+        out += static_cast<char>(c.unicode());
+    }
+    return out;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,81 @@
+#pragma once
+// Everything that would block or leave the process goes through these, so that
+// tests can answer in place of the user.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+#include "image/messages.h"
+
+class QWidget;
+
+namespace sorvane {
+
+struct FileChoice {
+    QString path;     // full path
+    int filterIndex;  // 1-based index of the filter selected when the dialog closed
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // `filters` are Qt name filters; `filterIndex` (1-based) is selected at start.
+    virtual std::optional<FileChoice> openFile(QWidget* parent, const QString& dir, const QStringList& filters,
+                                               int filterIndex) = 0;
+    virtual std::optional<FileChoice> saveFile(QWidget* parent, const QString& dir, const QStringList& filters,
+                                               int filterIndex) = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void openUrl(const QUrl& url) = 0;
+};
+
+// The set handed to every window.
+struct Services {
+    Messages& messages;
+    FileDialogs& dialogs;
+    Clipboard& clipboard;
+    Shell& shell;
+};
+
+// The real ones: message boxes, Qt's file dialogs, the system clipboard, the desktop.
+class QtMessages : public Messages {
+public:
+    void show(const std::string& text) override;
+};
+
+class QtFileDialogs : public FileDialogs {
+public:
+    std::optional<FileChoice> openFile(QWidget* parent, const QString& dir, const QStringList& filters,
+                                       int filterIndex) override;
+    std::optional<FileChoice> saveFile(QWidget* parent, const QString& dir, const QStringList& filters,
+                                       int filterIndex) override;
+};
+
+class QtClipboard : public Clipboard {
+public:
+    void setText(const QString& text) override;
+};
+
+class QtShell : public Shell {
+public:
+    void openUrl(const QUrl& url) override;
+};
+
+// Image text is one character per byte; these convert without loss.
+QString fromImageText(const std::string& text);
+// nullopt when a character has no one-byte code.
+std::optional<std::string> toImageText(const QString& text);
+
+}  // namespace sorvane

@@ -1,6 +1,9 @@
 #include "image/bytestore.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace sorvane;
 
@@ -17,4 +20,106 @@ TEST(ByteStore, ResizeCutsOrAppendsZerosAndDropsMarksPastTheEnd)
     EXPECT_EQ(s.ReadByte(3), 0);
     EXPECT_FALSE(s.IsByteChanged(3));
     EXPECT_TRUE(s.IsByteChanged(1));
+}
+
+TEST(ByteStore, AssignReplacesContentAndDropsEveryMark)
+{
+    ByteStore s;
+    s.assign(std::vector<std::uint8_t>(130, 1));
+    s.MarkByteChanged(0, true);
+    s.MarkByteChanged(129, true);
+    s.assign({5, 6});
+    EXPECT_EQ(s.ByteCount(), 2);
+    EXPECT_FALSE(s.anyMarked());
+    s.Resize(200);
+    for (Pos p = 0; p < 200; ++p)
+        ASSERT_FALSE(s.IsByteChanged(p)) << p;
+}
+
+TEST(ByteStore, ShrinkingForgetsMarksPastTheNewEnd)
+{
+    // A mark cut off by a shrink must not come back, nor count as a mark.
+    for (Pos cut : {2, 63, 64, 65, 100}) {
+        ByteStore s;
+        s.Resize(130);
+        s.MarkByteChanged(cut, true);
+        s.MarkByteChanged(129, true);
+        s.Resize(cut);
+        EXPECT_FALSE(s.anyMarked()) << cut;
+        s.Resize(130);
+        EXPECT_FALSE(s.IsByteChanged(cut)) << cut;
+        EXPECT_FALSE(s.IsByteChanged(129)) << cut;
+    }
+}
+
+TEST(ByteStore, ResizeToNegativeLengthIsRefused)
+{
+    ByteStore s;
+    s.assign({1, 2});
+    EXPECT_THROW(s.Resize(-1), std::invalid_argument);
+    EXPECT_EQ(s.ByteCount(), 2);
+}
+
+TEST(ByteStore, MarksOutsideTheImageAreIgnored)
+{
+    ByteStore s;
+    s.assign({1, 2});
+    s.MarkByteChanged(-1, true);
+    s.MarkByteChanged(2, true);
+    EXPECT_FALSE(s.anyMarked());
+    EXPECT_FALSE(s.IsByteChanged(-1));
+    EXPECT_FALSE(s.IsByteChanged(2));
+}
+
+TEST(ByteStore, InsertModeReportsNoMarks)
+{
+    ByteStore s;
+    s.assign({1, 2, 3});
+    s.MarkByteChanged(1, true);
+    s.setInsertMode(true);
+    EXPECT_FALSE(s.IsByteChanged(1));
+    EXPECT_FALSE(s.anyMarked());
+    s.setInsertMode(false);
+    EXPECT_TRUE(s.IsByteChanged(1));
+}
+
+struct HoldsCase {
+    Pos pos;
+    Pos len;
+    bool inside;
+};
+class ByteStoreHolds : public ::testing::TestWithParam<HoldsCase> {};
+TEST_P(ByteStoreHolds, TellsWhetherARangeLiesWhollyInside)
+{
+    ByteStore s;
+    s.Resize(10);
+    EXPECT_EQ(s.holds(GetParam().pos, GetParam().len), GetParam().inside);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ByteStoreHolds,
+                         ::testing::Values(HoldsCase{0, 10, true}, HoldsCase{9, 1, true}, HoldsCase{10, 0, true},
+                                           HoldsCase{9, 2, false}, HoldsCase{10, 1, false},
+                                           HoldsCase{-1, 1, false}, HoldsCase{0, -1, false},
+                                           HoldsCase{1, 0x7FFFFFFF, false},
+                                           HoldsCase{0x7FFFFFFF, 0x7FFFFFFF, false}));
+
+TEST(ByteStore, InsertAndRemoveChangeTheLengthAndTellTheObserver)
+{
+    ByteStore s;
+    int calls = 0;
+    s.setLengthObserver([&] { ++calls; });
+    s.assign({1, 2, 3});
+    const std::vector<std::uint8_t> data{8, 9};
+    s.insertBytes(1, data);
+    EXPECT_THAT(s.bytes(), ::testing::ElementsAre(1, 8, 9, 2, 3));
+    s.insertBytes(5, data);  // at the end
+    s.removeBytes(0, 2);
+    EXPECT_THAT(s.bytes(), ::testing::ElementsAre(9, 2, 3, 8, 9));
+    s.Resize(1);
+    EXPECT_EQ(calls, 5);
+
+    EXPECT_THROW(s.insertBytes(2, data), std::out_of_range);
+    EXPECT_THROW(s.insertBytes(-1, data), std::out_of_range);
+    EXPECT_THROW(s.removeBytes(0, 2), std::out_of_range);
+    EXPECT_THAT(s.bytes(), ::testing::ElementsAre(9));
+    EXPECT_EQ(calls, 5);
 }

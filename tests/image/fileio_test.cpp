@@ -1,0 +1,224 @@
+#include "image/fileio.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "image/biosbuilder.h"
+
+using namespace sorvane;
+using namespace sorvane::test;
+using ::testing::ElementsAre;
+namespace fs = std::filesystem;
+
+// ---- reading ------------------------------------------------------------------
+
+TEST(ReadImageFile, ReadsTheWholeFileByteForByte)
+{
+    TempDir dir;
+    const Bytes image = BiosBuilder().bytes();
+    spit(dir / "a.rom", image);
+    const ReadResult r = readImageFile((dir / "a.rom").string());
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.bytes, image);
+}
+
+TEST(ReadImageFile, EmptyFileGivesAnEmptyImage)
+{
+    TempDir dir;
+    spit(dir / "empty.bin", {});
+    const ReadResult r = readImageFile((dir / "empty.bin").string());
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.bytes.empty());
+}
+
+TEST(ReadImageFile, ReadOnlyFileOpensLikeAnyOther)
+{
+    TempDir dir;
+    spit(dir / "ro.bin", {1, 2, 3});
+    fs::permissions(dir / "ro.bin", fs::perms::owner_read | fs::perms::group_read);
+    const ReadResult r = readImageFile((dir / "ro.bin").string());
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_THAT(r.bytes, ElementsAre(1, 2, 3));
+}
+
+TEST(ReadImageFile, WhatCannotBeOpenedGivesCantOpenFile)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    // A pipe must be refused at once, not waited on.
+    for (const fs::path& p : {dir / "missing.bin", dir.path(), dir / "pipe"}) {
+        const ReadResult r = readImageFile(p.string());
+        EXPECT_EQ(r.error, "Cant open File!") << p;
+        EXPECT_TRUE(r.bytes.empty()) << p;
+    }
+}
+
+TEST(ReadImageFile, FileLockedByAnotherHolderIsInUse)
+{
+    TempDir dir;
+    const fs::path file = dir / "locked.bin";
+    spit(file, {1, 2, 3});
+    const int other = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(readImageFile(file.string()).error, "Cant open File!");
+    ::close(other);
+    // Once the other holder lets go the file opens again, and our own lock is gone
+    // after the read.
+    ASSERT_TRUE(readImageFile(file.string()).ok());
+    const int again = ::open(file.c_str(), O_RDONLY);
+    EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0);
+    ::close(again);
+}
+
+TEST(ReadImageFile, FileOfTwoGibibytesOrMoreIsRefused)
+{
+    TempDir dir;
+    const fs::path file = dir / "huge.bin";
+    spit(file, {});
+    std::error_code ec;
+    fs::resize_file(file, std::uintmax_t{1} << 31, ec);  // sparse: no real 2 GiB on disk
+    if (ec)
+        GTEST_SKIP() << "cannot make a sparse file here: " << ec.message();
+    const ReadResult r = readImageFile(file.string());
+    EXPECT_FALSE(r.ok());
+    EXPECT_THAT(r.error, ::testing::HasSubstr("2 GiB"));
+    EXPECT_TRUE(r.bytes.empty());
+}
+
+// ---- saving -------------------------------------------------------------------
+
+TEST(SaveImageFile, StoresTheChecksumInTheLastByteAndWritesTheWholeImage)
+{
+    TempDir dir;
+    ByteStore image;
+    image.assign({0x01, 0x02, 0x00});
+    RecordingMessages messages;
+    EXPECT_TRUE(savefile(image, (dir / "out.bin").string(), messages));
+    EXPECT_THAT(messages.shown, ElementsAre("File saved."));
+    EXPECT_THAT(slurp(dir / "out.bin"), ElementsAre(0x01, 0x02, 0xFD));
+    EXPECT_EQ(image.ReadByte(2), 0xFD);
+    EXPECT_FALSE(image.IsByteChanged(2));  // a plain store, no mark
+    EXPECT_THAT(dir.entries(), ElementsAre("out.bin"));  // no temporary file left behind
+}
+
+TEST(SaveImageFile, SavedImageReadsBackGreen)
+{
+    TempDir dir;
+    ByteStore image = BiosBuilder().store();
+    image.WriteByte(coreClockPos, 0x90);  // an edit: the stored checksum is now wrong
+    ASSERT_TRUE(saveImageFile(image, (dir / "x.rom").string()).ok());
+    const Bytes saved = slurp(dir / "x.rom");
+    unsigned sum = 0;
+    for (std::uint8_t b : saved)
+        sum += b;
+    EXPECT_EQ(sum % 256, 0u);
+    EXPECT_EQ(saved, Bytes(image.bytes().begin(), image.bytes().end()));
+    // Saving again without edits writes the same bytes.
+    ASSERT_TRUE(saveImageFile(image, (dir / "x.rom").string()).ok());
+    EXPECT_EQ(slurp(dir / "x.rom"), saved);
+}
+
+TEST(SaveImageFile, OverALongerFileLeavesExactlyTheImage)
+{
+    TempDir dir;
+    spit(dir / "old.bin", Bytes(1000, 0xEE));
+    ByteStore image;
+    image.assign({1, 2, 3, 0});
+    ASSERT_TRUE(saveImageFile(image, (dir / "old.bin").string()).ok());
+    EXPECT_THAT(slurp(dir / "old.bin"), ElementsAre(1, 2, 3, 0xFA));
+}
+
+TEST(SaveImageFile, KeepsTheModeOfTheFileItReplaces)
+{
+    TempDir dir;
+    spit(dir / "m.bin", {0});
+    fs::permissions(dir / "m.bin", fs::perms::owner_read | fs::perms::owner_write);
+    ByteStore image;
+    image.assign({1, 0});
+    ASSERT_TRUE(saveImageFile(image, (dir / "m.bin").string()).ok());
+    EXPECT_EQ(fs::status(dir / "m.bin").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(SaveImageFile, ThroughASymbolicLinkWritesTheTargetAndKeepsTheLink)
+{
+    TempDir dir;
+    spit(dir / "real.bin", {9, 9});
+    fs::create_symlink("real.bin", dir / "link.bin");
+    ByteStore image;
+    image.assign({1, 0});
+    ASSERT_TRUE(saveImageFile(image, (dir / "link.bin").string()).ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bin"));
+    EXPECT_THAT(slurp(dir / "real.bin"), ElementsAre(1, 0xFF));
+}
+
+TEST(SaveImageFile, WhereNoFileCanBeMadeReportsTheNameAndChangesNothing)
+{
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    spit(dir / "folder" / "inside.bin", {7});
+    for (const fs::path& target : {dir / "no-such-folder" / "x.bin", dir / "folder"}) {
+        ByteStore image;
+        image.assign({0x01, 0x02, 0x33});
+        RecordingMessages messages;
+        EXPECT_FALSE(savefile(image, target.string(), messages)) << target;
+        EXPECT_THAT(messages.shown, ElementsAre("Error cant save file: " + target.string()));
+        EXPECT_EQ(image.ReadByte(2), 0x33) << "the last byte keeps its value";
+    }
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+    EXPECT_THAT(slurp(dir / "folder" / "inside.bin"), ElementsAre(7));
+    EXPECT_THAT(dir.entries(), ElementsAre("folder"));
+}
+
+TEST(SaveImageFile, EmptyImageWritesNothing)
+{
+    TempDir dir;
+    spit(dir / "kept.bin", {4, 5, 6});
+    ByteStore empty;
+    RecordingMessages messages;
+    EXPECT_FALSE(savefile(empty, (dir / "kept.bin").string(), messages));
+    EXPECT_FALSE(savefile(empty, (dir / "new.bin").string(), messages));
+    EXPECT_THAT(messages.shown, ElementsAre("Nothing to save: no image is loaded.",
+                                            "Nothing to save: no image is loaded."));
+    EXPECT_THAT(slurp(dir / "kept.bin"), ElementsAre(4, 5, 6));
+    EXPECT_FALSE(fs::exists(dir / "new.bin"));
+}
+
+TEST(SaveImageFile, FailedWriteLeavesTheOldFileExactlyAsItWas)
+{
+    TempDir dir;
+    const fs::path file = dir / "card.rom";
+    const Bytes old = BiosBuilder(4096).bytes();
+    spit(file, old);
+    ByteStore image = BiosBuilder().store();  // 64 KiB: cannot fit under the limit below
+    image.WriteByte(coreClockPos, 0x90);
+
+    // A child with a small file size limit: every write past it fails (root ignores
+    // permissions, not this limit).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const SaveResult r = saveImageFile(image, file.string());
+        const bool told = r.message.find(file.string()) != std::string::npos;
+        ::_exit(r.status == SaveStatus::WriteFailed && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's save did not fail as a write error";
+    EXPECT_EQ(slurp(file), old);
+    EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
+}

@@ -1,0 +1,164 @@
+#include "image/identify.h"
+
+#include <gtest/gtest.h>
+
+#include "image/biosbuilder.h"
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+namespace {
+
+Led integrityOf(const Bytes& bytes)
+{
+    ByteStore image;
+    image.assign(bytes);
+    return integrityState(integrityFigures(image, bytes));
+}
+
+}  // namespace
+
+// ---- texts and device -----------------------------------------------------------
+
+TEST(BasicInfo, ReadsTheTextsUpToTheirFirstZeroByte)
+{
+    const ByteStore image = BiosBuilder().text(versionPos, std::string("1.00\0\0\0\0", 8)).store();
+    const BasicInfo info = getBasicInfo(image);
+    EXPECT_EQ(info.version, "1.00");
+    EXPECT_EQ(info.date, "2006/05/17");
+    EXPECT_EQ(info.product, "XGI Volari");
+}
+
+TEST(BasicInfo, FullFieldWithoutZeroShowsAllOfItAndNoMore)
+{
+    const ByteStore image = BiosBuilder()
+                                .text(versionPos, "ABCDEFGHIJ")  // two characters spill past the field
+                                .text(productPos, std::string(19, 'P') + "Q")
+                                .store();
+    const BasicInfo info = getBasicInfo(image);
+    EXPECT_EQ(info.version, "ABCDEFGH");
+    EXPECT_EQ(info.product, std::string(19, 'P'));
+}
+
+struct DeviceCase {
+    std::array<std::uint8_t, 4> id;
+    std::optional<int> device;
+};
+class DeviceIdentification : public ::testing::TestWithParam<DeviceCase> {};
+TEST_P(DeviceIdentification, FourIdBytesNameTheDevice)
+{
+    const ByteStore image = BiosBuilder().at(vendorIdPos, GetParam().id).store();
+    EXPECT_EQ(getBasicInfo(image).device, GetParam().device);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceIdentification,
+                         ::testing::Values(DeviceCase{{0xCA, 0x18, 0x20, 0x00}, 0},
+                                           DeviceCase{{0x10, 0x39, 0x40, 0x03}, 1},
+                                           DeviceCase{{0xCA, 0x18, 0x40, 0x00}, 2},
+                                           DeviceCase{{0x00, 0x00, 0x00, 0x00}, std::nullopt},
+                                           DeviceCase{{0xCA, 0x18, 0x40, 0x01}, std::nullopt},
+                                           DeviceCase{{0x18, 0xCA, 0x00, 0x40}, std::nullopt}));
+
+TEST(BasicInfo, DeviceNamesAreTheListItems)
+{
+    EXPECT_EQ(deviceIds[0].name, "XG20");
+    EXPECT_EQ(deviceIds[1].name, "XG40 (A0)");
+    EXPECT_EQ(deviceIds[2].name, "XG40 (A1 and later)");
+}
+
+TEST(BasicInfo, ShortImageGivesOnlyTheFieldsItHoldsWholly)
+{
+    struct Case {
+        std::size_t size;
+        bool version, date, device, product;
+    };
+    for (const Case c : {Case{0, false, false, false, false}, Case{13, false, false, false, false},
+                         Case{14, true, false, false, false}, Case{63, true, true, false, false},
+                         Case{77, true, true, false, false}, Case{79, true, true, true, false}, Case{750, true, true, true, false},
+                         Case{751, true, true, true, true}}) {
+        const BasicInfo info = getBasicInfo(BiosBuilder(c.size).store());
+        EXPECT_EQ(info.version.has_value(), c.version) << c.size;
+        EXPECT_EQ(info.date.has_value(), c.date) << c.size;
+        EXPECT_EQ(info.device.has_value(), c.device) << c.size;
+        EXPECT_EQ(info.product.has_value(), c.product) << c.size;
+    }
+}
+
+// ---- integrity ------------------------------------------------------------------
+
+TEST(Integrity, GreenYellowRed)
+{
+    EXPECT_EQ(integrityOf(BiosBuilder().bytes()), Led::Green);
+    Bytes badSum = BiosBuilder().bytes();
+    badSum.back() ^= 0x01;
+    EXPECT_EQ(integrityOf(badSum), Led::Yellow);
+    // A wrong size byte is red whether or not the checksum holds.
+    EXPECT_EQ(integrityOf(BiosBuilder().sizeByte(0x7F).fixChecksum().bytes()), Led::Red);
+    EXPECT_EQ(integrityOf(BiosBuilder().sizeByte(0x7F).bytes()), Led::Red);
+    Bytes longer = BiosBuilder().bytes();
+    longer.push_back(0);
+    EXPECT_EQ(integrityOf(longer), Led::Red);
+}
+
+TEST(Integrity, FiguresOfALoadedImage)
+{
+    const Bytes bytes = BiosBuilder().bytes();
+    ByteStore image;
+    image.assign(bytes);
+    const IntegrityFigures f = integrityFigures(image, bytes);
+    EXPECT_EQ(f.projectedSize, 65536);
+    EXPECT_EQ(f.actualSize, 65536);
+    EXPECT_EQ(f.actualChecksum, bytes.back());
+    EXPECT_EQ(f.calculatedChecksum, bytes.back());
+}
+
+TEST(Integrity, EditsChangeTheCalculatedChecksumOnlyAndTheReferenceGivesTheStoredOne)
+{
+    const Bytes reference = BiosBuilder().bytes();
+    ByteStore image;
+    image.assign(reference);
+    image.WriteByte(coreClockPos, static_cast<std::uint8_t>(image.ReadByte(coreClockPos) + 1));
+    image.WriteByte(image.ByteCount() - 1, 0x00);  // the working image's last byte does not count
+    const IntegrityFigures f = integrityFigures(image, reference);
+    EXPECT_EQ(f.actualChecksum, reference.back());
+    EXPECT_EQ(f.calculatedChecksum, (reference.back() + 255) % 256);
+    EXPECT_EQ(integrityState(f), Led::Yellow);
+
+    // A shorter working image takes its stored checksum from the reference at its own end.
+    image.Resize(1024);
+    const IntegrityFigures shorter = integrityFigures(image, reference);
+    EXPECT_EQ(shorter.actualChecksum, reference[1023]);
+    EXPECT_EQ(shorter.projectedSize, 65536);
+    EXPECT_EQ(integrityState(shorter), Led::Red);
+}
+
+TEST(Integrity, ImagesTooShortForTheSizeByteAreRedWithoutReadingPastTheEnd)
+{
+    for (std::size_t size : {0u, 1u, 2u}) {
+        const Bytes bytes(size, 0);
+        ByteStore image;
+        image.assign(bytes);
+        const IntegrityFigures f = integrityFigures(image, bytes);
+        EXPECT_FALSE(f.projectedSize.has_value()) << size;
+        EXPECT_EQ(integrityState(f), Led::Red) << size;
+    }
+    // Three bytes hold a size byte of 0: projected 0, actual 3.
+    const Bytes three{0, 0, 0};
+    ByteStore image;
+    image.assign(three);
+    EXPECT_EQ(integrityFigures(image, three).projectedSize, 0);
+    // An empty image has no checksum at all.
+    EXPECT_FALSE(integrityFigures(ByteStore{}, {}).calculatedChecksum.has_value());
+    EXPECT_FALSE(integrityFigures(ByteStore{}, {}).actualChecksum.has_value());
+}
+
+TEST(Integrity, LedNamesRoundTripAndUnknownNamesAreRefused)
+{
+    for (Led led : {Led::Off, Led::Green, Led::Yellow, Led::Red})
+        EXPECT_EQ(ledFromName(ledName(led)), led);
+    EXPECT_EQ(ledName(Led::Green), "gruen");
+    EXPECT_EQ(ledName(Led::Yellow), "gelb");
+    EXPECT_EQ(ledName(Led::Red), "rot");
+    EXPECT_EQ(ledName(Led::Off), "aus");
+    EXPECT_FALSE(ledFromName("green").has_value());
+    EXPECT_FALSE(ledFromName("").has_value());
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A main window stand-in for the tab pages: owns the working image and the image
+// as loaded, marks changes against it, and records every message, preview and
+// hex window refresh.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/bytestore.h"
+#include "image/imageops.h"
+#include "mainwindow/editorhost.h"
+
+namespace sorvane::test {
+
+class RecordingMessages : public Messages {
+public:
+    void show(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+class FakeHost : public EditorHost {
+public:
+    struct Selection {
+        Pos pos;
+        Pos len;
+        std::string mode;
+        bool operator==(const Selection&) const = default;
+    };
+
+    // A completed load: both images take the bytes, no marks.
+    void load(std::vector<std::uint8_t> bytes)
+    {
+        reference = bytes;
+        store.assign(std::move(bytes));
+    }
+
+    ByteStore& image() override { return store; }
+    Messages& messages() override { return recorder; }
+    void checklocal() override
+    {
+        ++checklocals;
+        sorvane::checklocal(store, reference);
+    }
+    void swapfocus() override { ++swapfocuses; }
+    void previewField(Pos pos, Pos len) override { previews.push_back({pos, len, "preview"}); }
+    void SelectHexes(Pos pos, Pos len, const std::string& mode) override { previews.push_back({pos, len, mode}); }
+
+    std::vector<Pos> markedPositions() const
+    {
+        std::vector<Pos> marked;
+        for (Pos p = 0; p < store.ByteCount(); ++p)
+            if (store.IsByteChanged(p))
+                marked.push_back(p);
+        return marked;
+    }
+
+    ByteStore store;
+    std::vector<std::uint8_t> reference;
+    RecordingMessages recorder;
+    std::vector<Selection> previews;
+    int checklocals = 0;
+    int swapfocuses = 0;
+};
+
+}  // namespace sorvane::test

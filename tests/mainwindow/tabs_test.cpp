@@ -1,0 +1,604 @@
+// The Clockrates, Timings and Voltages pages, driven as the user drives them:
+// read an image, pick list items, drop lists down; then look at the bytes, the
+// changed marks and what the lists show.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "fields/timings.h"
+#include "image/layout.h"
+#include "mainwindow/clocktab.h"
+#include "mainwindow/fakehost.h"
+#include "mainwindow/timingtab.h"
+#include "mainwindow/voltagetab.h"
+
+using sorvane::Pos;
+using sorvane::test::FakeHost;
+using Bytes = std::vector<std::uint8_t>;
+
+Q_DECLARE_METATYPE(Bytes)
+
+namespace {
+
+// A 64 KiB image with size byte 0x80, a device ID, both clocks, the timings, the
+// Hynix voltage pattern and a valid checksum; tests change the few bytes they are about.
+class Bios {
+public:
+    Bios()
+    {
+        at(0, {0x55, 0xAA, 0x80});
+        at(sorvane::vendorIdPos, {0x69, 0x10, 0x20, 0x00});
+        at(144, {0x12, 0x34, 0x5A, 0xFA, 0x00});  // memory: PLL, untouched byte, 250 MHz
+        at(184, {0x7C, 0x08, 0xA5, 0xC8, 0x00});  // core: PLL, untouched byte, 200 MHz
+        at(sorvane::timingPos1, {0x5A});
+        at(sorvane::timingPos2, {0x37});
+        at(sorvane::timingPos3, {0x40});
+        at(sorvane::timingPos4, {0x96});
+        at(sorvane::timingPos5, {0x20});
+        at(sorvane::timingPos6, {0x30});
+        at(sorvane::timingPos7, {0x02});
+        at(sorvane::memVoltPos, {0x02, 0x82, 0x02, 0x82});
+    }
+
+    Bios& at(Pos pos, std::initializer_list<std::uint8_t> values)
+    {
+        for (std::uint8_t v : values)
+            bytes_[static_cast<std::size_t>(pos++)] = v;
+        return *this;
+    }
+
+    Bytes build() const
+    {
+        unsigned sum = 0;
+        for (std::size_t i = 0; i + 1 < imageSize; ++i)
+            sum += bytes_[i];
+        Bytes out(bytes_.begin(), bytes_.end());
+        out[imageSize - 1] = static_cast<std::uint8_t>(-sum);
+        return out;
+    }
+
+private:
+    static constexpr std::size_t imageSize = 65536;
+    std::array<std::uint8_t, imageSize> bytes_{};
+};
+
+// The three pages as children of one window, over one fake main window.
+struct Pages {
+    explicit Pages(const Bytes& image = Bios().build())
+    {
+        host.load(image);
+    }
+
+    sorvane::DropDownCombo* list(const QString& name) const
+    {
+        auto* found = window.findChild<sorvane::DropDownCombo*>(name);
+        if (!found)
+            qFatal("no list named %s", qPrintable(name));
+        return found;
+    }
+
+    void readAll()
+    {
+        clocks->getclockrates();
+        timing->gettimings();
+        voltage->getvoltages();
+    }
+
+    FakeHost host;
+    QWidget window;
+    sorvane::ClockTab* clocks = new sorvane::ClockTab(host, &window);
+    sorvane::TimingTab* timing = new sorvane::TimingTab(host, &window);
+    sorvane::VoltageTab* voltage = new sorvane::VoltageTab(host, &window);
+};
+
+// What the user does with the mouse: open the list, click an item.
+void pick(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+Bytes slice(const sorvane::ByteStore& image, Pos pos, Pos len)
+{
+    return Bytes(image.bytes().begin() + pos, image.bytes().begin() + pos + len);
+}
+
+}  // namespace
+
+class TabsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUp();
+
+    void clockRead_data();
+    void clockRead();
+    void clockPick_data();
+    void clockPick();
+    void clockPickByKeyboard();
+
+    void readingWritesNothing();
+    void dropDownPreviewsTheField_data();
+    void dropDownPreviewsTheField();
+
+    void timingNibblesShareAByte();
+    void timingWholeByte_data();
+    void timingWholeByte();
+    void timingPickMarksAndUnmarks_data();
+    void timingPickMarksAndUnmarks();
+
+    void voltageRead_data();
+    void voltageRead();
+    void voltageSwitchMarksAndUnmarks();
+    void voltageNeitherPatternKeepsSelection();
+
+    void shortImage_data();
+    void shortImage();
+    void pickOutsideImageIsReported_data();
+    void pickOutsideImageIsReported();
+};
+
+void TabsTest::startUp()
+{
+    Pages pages;
+    QCOMPARE(pages.clocks->objectName(), QStringLiteral("clocktab"));
+    QCOMPARE(pages.timing->objectName(), QStringLiteral("Timingtab"));
+    QCOMPARE(pages.voltage->objectName(), QStringLiteral("Voltagestab"));
+
+    for (QComboBox* list : {pages.clocks->core3dcombo, pages.clocks->mem3dcombo}) {
+        QCOMPARE(list->count(), 236);
+        QCOMPARE(list->itemText(0), QStringLiteral("85 Mhz"));
+        QCOMPARE(list->itemText(215), QStringLiteral("300 Mhz"));
+        QCOMPARE(list->itemText(216), QStringLiteral("305 Mhz"));
+        QCOMPARE(list->itemText(235), QStringLiteral("400 Mhz"));
+        QCOMPARE(list->currentIndex(), -1);
+        QVERIFY(!list->isEditable());
+    }
+    QCOMPARE(pages.clocks->Label15->text(), QStringLiteral("Core"));
+    QCOMPARE(pages.clocks->Label16->text(), QStringLiteral("Memory"));
+    QCOMPARE(pages.clocks->Label17->text(), QStringLiteral("3D"));
+    QCOMPARE(pages.clocks->Label20->text(), QStringLiteral("--"));
+
+    for (std::size_t i = 0; i < sorvane::timings.size(); ++i) {
+        const auto& timing = sorvane::timings[i];
+        QComboBox* list = pages.list(QString::fromLatin1(timing.list.data(), timing.list.size()));
+        const int last = timing.part == sorvane::TimingPart::WholeByte ? 64 : 15;
+        QCOMPARE(list->count(), last + 1);
+        QCOMPARE(list->itemText(last), QString::number(last));
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(pages.timing->captions[i]->text(),
+                 QString::fromLatin1(timing.caption.data(), timing.caption.size()));
+    }
+
+    QCOMPARE(pages.voltage->Label33->text(), QStringLiteral("Memory Voltage:"));
+    QCOMPARE(pages.voltage->ComboBox14->count(), 2);
+    QCOMPARE(pages.voltage->ComboBox14->itemText(0), QStringLiteral("Hynix"));
+    QCOMPARE(pages.voltage->ComboBox14->itemText(1), QStringLiteral("Samsung"));
+    QCOMPARE(pages.voltage->ComboBox14->currentIndex(), -1);
+    QVERIFY(!pages.voltage->ComboBox14->isEnabled());
+}
+
+void TabsTest::clockRead_data()
+{
+    QTest::addColumn<Pos>("pos");
+    QTest::addColumn<Bytes>("stored");
+    QTest::addColumn<QString>("shown");  // empty: no item
+    QTest::addColumn<QString>("ddr");    // memory only
+
+    QTest::newRow("core 300") << sorvane::coreClockPos << Bytes{0x2C, 0x01} << "300 Mhz" << QString();
+    QTest::newRow("core 305") << sorvane::coreClockPos << Bytes{0x31, 0x01} << "305 Mhz" << QString();
+    QTest::newRow("core 400") << sorvane::coreClockPos << Bytes{0x90, 0x01} << "400 Mhz" << QString();
+    QTest::newRow("core 402 rounds to 400") << sorvane::coreClockPos << Bytes{0x92, 0x01} << "400 Mhz" << QString();
+    QTest::newRow("core 403 above the list") << sorvane::coreClockPos << Bytes{0x93, 0x01} << "" << QString();
+    QTest::newRow("core 84 below the list") << sorvane::coreClockPos << Bytes{0x54, 0x00} << "" << QString();
+    QTest::newRow("memory 250") << sorvane::memClockPos << Bytes{0xFA, 0x00} << "250 Mhz" << "(500 Mhz DDR)";
+    QTest::newRow("memory 0") << sorvane::memClockPos << Bytes{0x00, 0x00} << "" << "(0 Mhz DDR)";
+    QTest::newRow("memory 403 keeps the raw DDR figure")
+        << sorvane::memClockPos << Bytes{0x93, 0x01} << "" << "(806 Mhz DDR)";
+}
+
+void TabsTest::clockRead()
+{
+    QFETCH(Pos, pos);
+    QFETCH(Bytes, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, ddr);
+
+    Pages pages(Bios().at(pos, {stored[0], stored[1]}).build());
+    // Left from an earlier image: a value without an item clears it.
+    pages.clocks->core3dcombo->setCurrentIndex(100);
+    pages.clocks->mem3dcombo->setCurrentIndex(100);
+    pages.clocks->getclockrates();
+
+    QComboBox* list = pos == sorvane::coreClockPos ? pages.clocks->core3dcombo : pages.clocks->mem3dcombo;
+    QComboBox* other = pos == sorvane::coreClockPos ? pages.clocks->mem3dcombo : pages.clocks->core3dcombo;
+    QCOMPARE(list->currentText(), shown);
+    QCOMPARE(list->currentIndex() == -1, shown.isEmpty());
+    QVERIFY(list->isEnabled());
+    QCOMPARE(other->currentText(), pos == sorvane::coreClockPos ? QStringLiteral("250 Mhz") : QStringLiteral("200 Mhz"));
+    if (!ddr.isEmpty())
+        QCOMPARE(pages.clocks->Label20->text(), ddr);
+    QVERIFY(pages.host.recorder.shown.empty());
+    QVERIFY(pages.host.markedPositions().empty());
+}
+
+void TabsTest::clockPick_data()
+{
+    QTest::addColumn<bool>("memory");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<Bytes>("pll");
+    QTest::addColumn<Bytes>("clock");
+    QTest::addColumn<QString>("ddr");
+
+    QTest::newRow("core 200") << false << "200 Mhz" << Bytes{0x7C, 0x08} << Bytes{0xC8, 0x00} << "(500 Mhz DDR)";
+    QTest::newRow("core 305") << false << "305 Mhz" << Bytes{0x3F, 0x02} << Bytes{0x31, 0x01} << "(500 Mhz DDR)";
+    QTest::newRow("memory 400") << true << "400 Mhz" << Bytes{0x37, 0x01} << Bytes{0x90, 0x01} << "(800 Mhz DDR)";
+    QTest::newRow("memory 305") << true << "305 Mhz" << Bytes{0x3F, 0x02} << Bytes{0x31, 0x01} << "(610 Mhz DDR)";
+}
+
+void TabsTest::clockPick()
+{
+    QFETCH(bool, memory);
+    QFETCH(QString, item);
+    QFETCH(Bytes, pll);
+    QFETCH(Bytes, clock);
+    QFETCH(QString, ddr);
+
+    // Both clocks start at 85 MHz with a foreign PLL setting, so every picked byte differs.
+    Pages pages(Bios()
+                    .at(144, {0xEE, 0xEE, 0x5A, 0x55, 0x00})
+                    .at(184, {0xEE, 0xEE, 0xA5, 0x55, 0x00})
+                    .at(sorvane::memClockPos, {0xFA, 0x00})
+                    .build());
+    pages.clocks->getclockrates();
+    const Pos pos = memory ? sorvane::memClockPos : sorvane::coreClockPos;
+    const Bytes before = pages.host.reference;
+
+    QComboBox* list = memory ? pages.clocks->mem3dcombo : pages.clocks->core3dcombo;
+    pick(list, list->findText(item));
+
+    const auto& image = pages.host.store;
+    QCOMPARE(slice(image, pos - 3, 2), pll);
+    QCOMPARE(image.ReadByte(pos - 1), before[static_cast<std::size_t>(pos - 1)]);
+    QCOMPARE(slice(image, pos, 2), clock);
+    QCOMPARE(pages.clocks->Label20->text(), ddr);
+    QCOMPARE(list->currentText(), item);
+
+    // Nothing else changed, and exactly the written bytes that differ are marked.
+    Bytes expected = before;
+    std::copy(pll.begin(), pll.end(), expected.begin() + pos - 3);
+    std::copy(clock.begin(), clock.end(), expected.begin() + pos);
+    QVERIFY(Bytes(image.bytes().begin(), image.bytes().end()) == expected);
+    std::vector<Pos> marked;
+    for (Pos p : {pos - 3, pos - 2, pos, pos + 1})
+        if (expected[static_cast<std::size_t>(p)] != before[static_cast<std::size_t>(p)])
+            marked.push_back(p);
+    QCOMPARE(pages.host.markedPositions(), marked);
+    QCOMPARE(pages.host.checklocals, 1);
+    QCOMPARE(pages.host.swapfocuses, 1);
+}
+
+void TabsTest::clockPickByKeyboard()
+{
+    Pages pages;
+    pages.clocks->getclockrates();
+    QTest::keyClick(pages.clocks->core3dcombo, Qt::Key_End);
+    QCOMPARE(pages.clocks->core3dcombo->currentText(), QStringLiteral("400 Mhz"));
+    QCOMPARE(slice(pages.host.store, 184, 5), (Bytes{0x37, 0x01, 0xA5, 0x90, 0x01}));
+    QCOMPARE(pages.host.markedPositions(), (std::vector<Pos>{184, 185, 187, 188}));
+
+    QTest::keyClick(pages.clocks->mem3dcombo, Qt::Key_Down);
+    QCOMPARE(pages.clocks->mem3dcombo->currentText(), QStringLiteral("251 Mhz"));
+    QCOMPARE(pages.clocks->Label20->text(), QStringLiteral("(502 Mhz DDR)"));
+    QCOMPARE(slice(pages.host.store, sorvane::memClockPos, 2), (Bytes{0xFB, 0x00}));
+}
+
+void TabsTest::readingWritesNothing()
+{
+    Pages pages;
+    // An edit made earlier: the image differs from the file at one byte.
+    pick(pages.timing->ComboBox11, 9);
+    const std::vector<Pos> marks = pages.host.markedPositions();
+    QCOMPARE(marks, std::vector<Pos>{sorvane::timingPos7});
+    const Bytes before(pages.host.store.bytes().begin(), pages.host.store.bytes().end());
+    pages.host.checklocals = pages.host.swapfocuses = 0;
+
+    pages.readAll();
+    pages.readAll();
+
+    QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == before);
+    QCOMPARE(pages.host.markedPositions(), marks);
+    QCOMPARE(pages.host.checklocals, 0);
+    QCOMPARE(pages.host.swapfocuses, 0);
+    QVERIFY(pages.host.recorder.shown.empty());
+    QCOMPARE(pages.clocks->core3dcombo->currentText(), QStringLiteral("200 Mhz"));
+    QCOMPARE(pages.timing->ComboBox11->currentText(), QStringLiteral("9"));
+    QCOMPARE(pages.voltage->ComboBox14->currentText(), QStringLiteral("Hynix"));
+}
+
+void TabsTest::dropDownPreviewsTheField_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<Pos>("pos");
+    QTest::addColumn<Pos>("len");
+
+    QTest::newRow("core clock") << "core3dcombo" << Pos{187} << Pos{2};
+    QTest::newRow("memory clock") << "mem3dcombo" << Pos{147} << Pos{2};
+    QTest::newRow("tRP: high nibble") << "ComboBox1" << Pos{368} << Pos{1};
+    QTest::newRow("tCDLR (tWTR): low nibble") << "ComboBox8" << Pos{392} << Pos{1};
+    QTest::newRow("tMRD: whole byte") << "ComboBox11" << Pos{416} << Pos{1};
+    QTest::newRow("memory voltage") << "ComboBox14" << Pos{1342} << Pos{4};
+}
+
+void TabsTest::dropDownPreviewsTheField()
+{
+    QFETCH(QString, list);
+    QFETCH(Pos, pos);
+    QFETCH(Pos, len);
+
+    Pages pages;
+    pages.readAll();
+    sorvane::DropDownCombo* combo = pages.list(list);
+    const QString shown = combo->currentText();
+    QVERIFY(!shown.isEmpty());
+
+    combo->showPopup();
+    combo->hidePopup();
+
+    QCOMPARE(pages.host.previews, (std::vector<FakeHost::Selection>{{pos, len, "preview"}}));
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(pages.host.swapfocuses, 0);
+    QVERIFY(pages.host.markedPositions().empty());
+}
+
+void TabsTest::timingNibblesShareAByte()
+{
+    Pages pages;  // 5A at 368
+    pages.timing->gettimings();
+    QCOMPARE(pages.timing->ComboBox1->currentText(), QStringLiteral("5"));
+    QCOMPARE(pages.timing->ComboBox2->currentText(), QStringLiteral("10"));
+
+    pick(pages.timing->ComboBox2, 12);
+    QCOMPARE(pages.host.store.ReadByte(368), 0x5C);
+    pick(pages.timing->ComboBox1, 3);
+    QCOMPARE(pages.host.store.ReadByte(368), 0x3C);
+    // The other list of the byte still shows its half without being read again.
+    QCOMPARE(pages.timing->ComboBox2->currentText(), QStringLiteral("12"));
+    QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{368});
+
+    pages.timing->gettimings();
+    QCOMPARE(pages.timing->ComboBox1->currentText(), QStringLiteral("3"));
+    QCOMPARE(pages.timing->ComboBox2->currentText(), QStringLiteral("12"));
+}
+
+void TabsTest::timingWholeByte_data()
+{
+    QTest::addColumn<std::uint8_t>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("64, the last item") << std::uint8_t{0x40} << "64";
+    QTest::newRow("65, no item") << std::uint8_t{0x41} << "";
+    QTest::newRow("255, no item") << std::uint8_t{0xFF} << "";
+}
+
+void TabsTest::timingWholeByte()
+{
+    QFETCH(std::uint8_t, stored);
+    QFETCH(QString, shown);
+
+    Pages pages(Bios().at(sorvane::timingPos3, {stored}).build());
+    pages.timing->ComboBox6->setCurrentIndex(7);  // left from an earlier image
+    pages.timing->gettimings();
+    QCOMPARE(pages.timing->ComboBox6->currentText(), shown);
+    QVERIFY(pages.timing->ComboBox6->isEnabled());
+    QVERIFY(pages.host.recorder.shown.empty());
+
+    pick(pages.timing->ComboBox6, 0);
+    QCOMPARE(pages.host.store.ReadByte(sorvane::timingPos3), 0x00);
+    QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{sorvane::timingPos3});
+}
+
+void TabsTest::timingPickMarksAndUnmarks_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<Pos>("pos");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("loaded");  // the value as read from the file
+    QTest::addColumn<std::uint8_t>("written");
+
+    // Loaded bytes: 368=5A 376=37 384=40 392=96 400=20 408=30 416=02.
+    QTest::newRow("tRP:") << "ComboBox1" << Pos{368} << 1 << 5 << std::uint8_t{0x1A};
+    QTest::newRow("tRRD:") << "ComboBox2" << Pos{368} << 1 << 10 << std::uint8_t{0x51};
+    QTest::newRow("tRCDRD:") << "ComboBox3" << Pos{376} << 15 << 3 << std::uint8_t{0xF7};
+    QTest::newRow("tRCDWR:") << "ComboBox4" << Pos{376} << 0 << 7 << std::uint8_t{0x30};
+    QTest::newRow("tRAS:") << "ComboBox6" << Pos{384} << 33 << 64 << std::uint8_t{0x21};
+    QTest::newRow("tDPL (tWR):") << "ComboBox7" << Pos{392} << 4 << 9 << std::uint8_t{0x46};
+    QTest::newRow("tCDLR (tWTR):") << "ComboBox8" << Pos{392} << 15 << 6 << std::uint8_t{0x9F};
+    QTest::newRow("tRC:") << "ComboBox9" << Pos{400} << 64 << 32 << std::uint8_t{0x40};
+    QTest::newRow("tFRC:") << "ComboBox10" << Pos{408} << 0 << 48 << std::uint8_t{0x00};
+    QTest::newRow("tMRD:") << "ComboBox11" << Pos{416} << 10 << 2 << std::uint8_t{0x0A};
+}
+
+void TabsTest::timingPickMarksAndUnmarks()
+{
+    QFETCH(QString, list);
+    QFETCH(Pos, pos);
+    QFETCH(int, value);
+    QFETCH(int, loaded);
+    QFETCH(std::uint8_t, written);
+
+    Pages pages;
+    pages.timing->gettimings();
+    sorvane::DropDownCombo* combo = pages.list(list);
+    QCOMPARE(combo->currentIndex(), loaded);
+    const Bytes before = pages.host.reference;
+
+    pick(combo, value);
+    QCOMPARE(pages.host.store.ReadByte(pos), written);
+    QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{pos});
+    QCOMPARE(pages.host.checklocals, 1);
+    QCOMPARE(pages.host.swapfocuses, 1);
+    Bytes expected = before;
+    expected[static_cast<std::size_t>(pos)] = written;
+    QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == expected);
+
+    pick(combo, loaded);
+    QCOMPARE(pages.host.store.ReadByte(pos), before[static_cast<std::size_t>(pos)]);
+    QVERIFY(pages.host.markedPositions().empty());
+    QCOMPARE(pages.host.swapfocuses, 2);
+}
+
+void TabsTest::voltageRead_data()
+{
+    QTest::addColumn<Bytes>("stored");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Hynix") << Bytes{0x02, 0x82, 0x02, 0x82} << true << "Hynix";
+    QTest::newRow("Samsung") << Bytes{0x03, 0x83, 0x03, 0x83} << true << "Samsung";
+    QTest::newRow("half of each") << Bytes{0x02, 0x82, 0x03, 0x83} << false << "";
+    QTest::newRow("all zero") << Bytes{0x00, 0x00, 0x00, 0x00} << false << "";
+}
+
+void TabsTest::voltageRead()
+{
+    QFETCH(Bytes, stored);
+    QFETCH(bool, enabled);
+    QFETCH(QString, shown);
+
+    Pages pages(Bios().at(sorvane::memVoltPos, {stored[0], stored[1], stored[2], stored[3]}).build());
+    pages.voltage->getvoltages();
+    QCOMPARE(pages.voltage->ComboBox14->isEnabled(), enabled);
+    QCOMPARE(pages.voltage->ComboBox14->currentText(), shown);
+    QVERIFY(pages.host.markedPositions().empty());
+}
+
+void TabsTest::voltageSwitchMarksAndUnmarks()
+{
+    Pages pages;  // Hynix
+    pages.voltage->getvoltages();
+
+    pick(pages.voltage->ComboBox14, 1);
+    QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x03, 0x83, 0x03, 0x83}));
+    QCOMPARE(pages.host.markedPositions(), (std::vector<Pos>{1342, 1343, 1344, 1345}));
+    QCOMPARE(pages.host.swapfocuses, 1);
+
+    pick(pages.voltage->ComboBox14, 0);
+    QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x02, 0x82, 0x02, 0x82}));
+    QVERIFY(pages.host.markedPositions().empty());
+    QCOMPARE(pages.host.swapfocuses, 2);
+}
+
+void TabsTest::voltageNeitherPatternKeepsSelection()
+{
+    Pages pages(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x83}).build());
+    pages.voltage->getvoltages();
+    QVERIFY(pages.voltage->ComboBox14->isEnabled());
+
+    pages.host.load(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x00}).build());
+    pages.voltage->getvoltages();
+    QVERIFY(!pages.voltage->ComboBox14->isEnabled());
+    QCOMPARE(pages.voltage->ComboBox14->currentText(), QStringLiteral("Samsung"));
+
+    // A disabled list takes no input.
+    QTest::keyClick(pages.voltage->ComboBox14, Qt::Key_Up);
+    QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x03, 0x83, 0x03, 0x00}));
+    QCOMPARE(pages.host.swapfocuses, 0);
+}
+
+void TabsTest::shortImage_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {0, 100, 150, 200, 400, 1000})
+        QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(size))) << size;
+}
+
+void TabsTest::shortImage()
+{
+    QFETCH(int, size);
+
+    Pages pages;
+    pages.readAll();  // every list shows a value from the full image
+
+    Bytes shortImage = Bios().build();
+    shortImage.resize(static_cast<std::size_t>(size));
+    pages.host.load(shortImage);
+    pages.readAll();
+
+    QCOMPARE(pages.host.recorder.shown, std::vector<std::string>{});
+    const auto expectField = [&](QComboBox* list, Pos end, const char* name) {
+        const bool inside = size >= end;
+        QVERIFY2(list->isEnabled() == inside, name);
+        QVERIFY2((list->currentIndex() == -1) == !inside, name);
+    };
+    expectField(pages.clocks->core3dcombo, 189, "core3dcombo");
+    expectField(pages.clocks->mem3dcombo, 149, "mem3dcombo");
+    QCOMPARE(pages.clocks->Label20->text(), size >= 149 ? QStringLiteral("(500 Mhz DDR)") : QStringLiteral("--"));
+    for (sorvane::DropDownCombo* list : pages.timing->lists)
+        expectField(list, sorvane::TimingTab::tagOf(list) + 1, qPrintable(list->objectName()));
+    QVERIFY(!pages.voltage->ComboBox14->isEnabled());
+    QCOMPARE(pages.voltage->ComboBox14->currentIndex(), -1);
+
+    // Disabled lists take no input: keys change neither the lists nor the image.
+    for (QComboBox* list : pages.window.findChildren<QComboBox*>())
+        if (!list->isEnabled())
+            QTest::keyClick(list, Qt::Key_End);
+    QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == shortImage);
+    QCOMPARE(pages.host.swapfocuses, 0);
+
+    // The next full image brings every list back.
+    pages.host.load(Bios().build());
+    pages.readAll();
+    for (QComboBox* list : pages.window.findChildren<QComboBox*>()) {
+        QVERIFY2(list->isEnabled(), qPrintable(list->objectName()));
+        QVERIFY2(list->currentIndex() >= 0, qPrintable(list->objectName()));
+    }
+    QVERIFY(pages.host.recorder.shown.empty());
+}
+
+void TabsTest::pickOutsideImageIsReported_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("core clock, 188 bytes") << 188 << "core3dcombo" << 5;
+    QTest::newRow("memory clock, 100 bytes") << 100 << "mem3dcombo" << 5;
+    QTest::newRow("tMRD:, 416 bytes") << 416 << "ComboBox11" << 5;
+    QTest::newRow("tRP:, empty image") << 0 << "ComboBox1" << 5;
+    QTest::newRow("voltage, 1345 bytes") << 1345 << "ComboBox14" << 1;
+}
+
+void TabsTest::pickOutsideImageIsReported()
+{
+    // The lists are disabled then; should a pick arrive all the same, it is
+    // reported and writes nothing.
+    QFETCH(int, size);
+    QFETCH(QString, list);
+    QFETCH(int, index);
+
+    Bytes image = Bios().build();
+    image.resize(static_cast<std::size_t>(size));
+    Pages pages(image);
+    pages.readAll();
+
+    emit pages.list(list)->activated(index);
+
+    QCOMPARE(pages.host.recorder.shown.size(), std::size_t{1});
+    QVERIFY(!pages.host.recorder.shown.front().empty());
+    QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == image);
+    QVERIFY(pages.host.markedPositions().empty());
+    QCOMPARE(pages.host.swapfocuses, 0);
+    if (list == QStringLiteral("mem3dcombo"))
+        QCOMPARE(pages.clocks->Label20->text(), QStringLiteral("--"));
+}
+
+QTEST_MAIN(TabsTest)
+#include "tabs_test.moc"

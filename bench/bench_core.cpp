@@ -1,0 +1,145 @@
+// Speed of the core operations every edit, load and save goes through, on the
+// largest image a consistent size byte allows (255 x 512 = 130,560 bytes).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "fields/clocks.h"
+#include "image/fileio.h"
+#include "image/identify.h"
+#include "image/imageops.h"
+
+namespace {
+
+using namespace sorvane;
+
+constexpr Pos largestImage = 255 * sizeUnit;
+
+std::vector<std::uint8_t> makeImage(Pos size)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    for (std::size_t p = 0; p < bytes.size(); ++p)
+        bytes[p] = static_cast<std::uint8_t>(p * 31 + 7);
+    bytes[sizeBytePos] = static_cast<std::uint8_t>(size / sizeUnit);
+    bytes.back() = calcChecksum(bytes);
+    return bytes;
+}
+
+std::string tempFile(const char* name)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("sorvane-bench-" + std::to_string(::getpid()) + "-" + name))
+        .string();
+}
+
+// The refresh after every edit: compare the whole image with the reference.
+void BM_checklocal_afterOneEdit(benchmark::State& state)
+{
+    const auto reference = makeImage(static_cast<Pos>(state.range(0)));
+    ByteStore image;
+    image.assign(reference);
+    image.WriteByte(coreClockPos, 0x90);
+    for (auto _ : state) {
+        checklocal(image, reference);
+        benchmark::DoNotOptimize(image.IsByteChanged(coreClockPos));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_checklocal_afterOneEdit)->Arg(65536)->Arg(largestImage);
+
+// The worst case for the comparison: every byte differs.
+void BM_checklocal_everyByteChanged(benchmark::State& state)
+{
+    const auto reference = makeImage(largestImage);
+    ByteStore image;
+    image.assign(reference);
+    for (Pos p = 0; p < image.ByteCount(); ++p)
+        image.WriteByte(p, static_cast<std::uint8_t>(~image.ReadByte(p)));
+    for (auto _ : state) {
+        checklocal(image, reference);
+        benchmark::DoNotOptimize(image.IsByteChanged(0));
+    }
+    state.SetBytesProcessed(state.iterations() * largestImage);
+}
+BENCHMARK(BM_checklocal_everyByteChanged);
+
+void BM_calcChecksum(benchmark::State& state)
+{
+    const auto bytes = makeImage(static_cast<Pos>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calcChecksum(bytes));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_calcChecksum)->Arg(65536)->Arg(largestImage);
+
+// One pick in a clock list: write the PLL setting and the clock, then refresh marks.
+void BM_clockPick(benchmark::State& state)
+{
+    const auto reference = makeImage(largestImage);
+    ByteStore image;
+    image.assign(reference);
+    int index = 0;
+    for (auto _ : state) {
+        writeClock(image, coreClockPos, index);
+        checklocal(image, reference);
+        index = (index + 1) % clockItemCount;
+    }
+}
+BENCHMARK(BM_clockPick);
+
+// What the main window shows after a load: texts, device, integrity.
+void BM_identifyAndIntegrity(benchmark::State& state)
+{
+    const auto reference = makeImage(largestImage);
+    ByteStore image;
+    image.assign(reference);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(getBasicInfo(image));
+        benchmark::DoNotOptimize(integrityState(integrityFigures(image, reference)));
+    }
+}
+BENCHMARK(BM_identifyAndIntegrity);
+
+void BM_readImageFile(benchmark::State& state)
+{
+    const std::string file = tempFile("read.rom");
+    const auto bytes = makeImage(largestImage);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    for (auto _ : state) {
+        ReadResult r = readImageFile(file);
+        if (!r.ok())
+            state.SkipWithError(r.error.c_str());
+        benchmark::DoNotOptimize(r.bytes.data());
+    }
+    std::filesystem::remove(file);
+    state.SetBytesProcessed(state.iterations() * largestImage);
+}
+BENCHMARK(BM_readImageFile)->Unit(benchmark::kMicrosecond);
+
+// A save writes a temporary file, syncs it and renames it over the target.
+void BM_saveImageFile(benchmark::State& state)
+{
+    const std::string file = tempFile("save.rom");
+    ByteStore image;
+    image.assign(makeImage(largestImage));
+    for (auto _ : state) {
+        const SaveResult r = saveImageFile(image, file);
+        if (!r.ok())
+            state.SkipWithError(r.message.c_str());
+    }
+    std::filesystem::remove(file);
+    state.SetBytesProcessed(state.iterations() * largestImage);
+}
+BENCHMARK(BM_saveImageFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

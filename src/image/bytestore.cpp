@@ -72,7 +72,10 @@ void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
 {
     if (pos < 0 || pos > ByteCount())
         throw std::out_of_range("insert position outside the image");
-    bytes_.insert(bytes_.begin() + pos, data.begin(), data.end());
+    // The data may be a view of this store's own bytes (a selection pasted back in):
+    // vector::insert from its own elements is undefined, so take a copy first.
+    const std::vector<std::uint8_t> copy(data.begin(), data.end());
+    bytes_.insert(bytes_.begin() + pos, copy.begin(), copy.end());
     // Marks are not reported in insert mode and are renewed by the next comparison;
     // keep the array in step with the length.
     marks_.assign(wordsFor(bytes_.size()), 0);

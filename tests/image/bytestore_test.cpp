@@ -123,3 +123,15 @@ TEST(ByteStore, InsertAndRemoveChangeTheLengthAndTellTheObserver)
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(9));
     EXPECT_EQ(calls, 5);
 }
+
+TEST(ByteStore, InsertingItsOwnBytesCopiesThemFirst)
+{
+    // Spare capacity makes the vector shift in place, under the view being copied.
+    ByteStore s;
+    s.assign({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    s.Resize(4);
+    s.insertBytes(1, s.bytes().subspan(2, 2));
+    EXPECT_THAT(s.bytes(), ::testing::ElementsAre(1, 3, 4, 2, 3, 4));
+    s.insertBytes(6, s.bytes());
+    EXPECT_THAT(s.bytes(), ::testing::ElementsAre(1, 3, 4, 2, 3, 4, 1, 3, 4, 2, 3, 4));
+}

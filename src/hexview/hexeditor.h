@@ -1,0 +1,173 @@
+#pragma once
+// The hex view: offset gutter, hex column and character column over the working
+// image, shown in place. The widget holds the caret and the selection; the bytes
+// and their changed marks stay in the ByteStore.
+//
+// Cell model (used by CellToPosition and the draw-cell hook): column 0 is the
+// offset gutter and row 0 the header row; columns 1..BytesPerRow are the hex
+// cells of a row and the next BytesPerRow columns its character cells; row r >= 1
+// shows the bytes from (r - 1) * BytesPerRow on.
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "image/bytestore.h"
+#include "image/layout.h"
+
+class QPainter;
+
+namespace sorvane {
+
+// The colours a cell's text is drawn with; the draw-cell hook may change them.
+struct CellColors {
+    QColor text;
+    QColor background;
+};
+
+class HexEditor : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // (col, row, position, colours already set to the control's own) before the text is drawn.
+    using DrawCellHook = std::function<void(int col, int row, Pos pos, CellColors& colors)>;
+
+    explicit HexEditor(ByteStore& store, QWidget* parent = nullptr);
+    ~HexEditor() override;
+
+    ByteStore& store() { return store_; }
+    const ByteStore& store() const { return store_; }
+
+    // Passthroughs to the working image. WriteByte and MarkByteChanged do not redraw.
+    Pos ByteCount() const { return store_.ByteCount(); }
+    std::uint8_t ReadByte(Pos pos) const { return store_.ReadByte(pos); }
+    void WriteByte(Pos pos, std::uint8_t b) { store_.WriteByte(pos, b); }
+    void Resize(Pos n) { store_.Resize(n); }
+    bool IsByteChanged(Pos pos) const { return store_.IsByteChanged(pos); }
+    void MarkByteChanged(Pos pos, bool flag) { store_.MarkByteChanged(pos, flag); }
+
+    int BytesPerRow() const { return bytesPerRow_; }
+    // Throws std::out_of_range outside 1..256 and keeps the old value.
+    void setBytesPerRow(int n);
+
+    // The byte under the caret, 0 .. max(0, ByteCount - 1).
+    Pos CaretPosition() const { return caret_; }
+    // origin 0: pos; 1: caret + pos; 2: last byte + pos. Clamped into the image;
+    // clears the selection and scrolls the fewest rows. -1 (nothing done) when empty.
+    Pos MoveCaret(Pos pos, int origin);
+
+    // Selection, both ends included. A selection exists only after a drag, a
+    // Shift move or setSelection.
+    bool hasSelection() const { return selecting_; }
+    Pos selectionStart() const;
+    Pos selectionEnd() const;
+    void setSelection(Pos anchor, Pos caret);
+    void clearSelection();
+    bool IsInSelection(Pos pos) const;
+    std::string SelectedBytesAsHex() const;
+    std::string SelectedBytesAsText() const;  // one char per byte, unconverted
+
+    Pos CellToPosition(int col, int row) const;
+    QString PositionLabel(Pos pos) const;
+
+    // True while the character column has the caret (Tab switches).
+    bool charColumnActive() const { return charColumn_; }
+    void setCharColumnActive(bool on);
+    // True when the next hex digit goes into the low half of the caret's byte.
+    bool lowNibble() const { return lowNibble_; }
+
+    void setDrawCellHook(DrawCellHook hook) { hook_ = std::move(hook); }
+
+    // Redraws the whole control.
+    void Repaint();
+
+    // The colours the control decides for a byte cell, hook included.
+    CellColors cellColors(int col, int row, Pos pos) const;
+
+    // The control's own colours.
+    static QColor changedTextColor() { return QColor(255, 0, 0); }
+    static QColor changedBackgroundColor() { return QColor(255, 255, 255); }
+    static QColor evenColumnColor() { return QColor(0, 0, 128); }
+    static QColor oddColumnColor() { return QColor(0, 0, 255); }
+    static QColor caretFrameColor() { return QColor(0, 0, 128); }
+    static QColor unfocusedCaretFrameColor() { return QColor(0, 255, 255); }
+
+    // Where a byte's hex or character cell is drawn, in viewport coordinates
+    // (outside the viewport when its row is scrolled away).
+    QRect cellRect(Pos pos, bool charColumn) const;
+
+    // Rows fully visible below the header.
+    int visibleRows() const;
+    // Index of the first data row shown (0-based, without the header).
+    qint64 topRow() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void clicked();                          // a mouse click or drag ended in the control
+    void keyPressed(const QString& text);    // a character was typed, before it is applied
+    void keyReleased(int key);               // a key was released
+    void changed();                          // the user edited the bytes
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    struct HitResult {
+        Pos pos;
+        bool charColumn;
+        bool lowNibble;
+    };
+
+    void updateMetrics();
+    void updateScrollRanges();
+    void lengthChanged();
+    void ensureCaretVisible();
+    // Moves the caret; with extend the selection grows from its anchor.
+    void placeCaret(qint64 pos, bool extend);
+    HitResult hitTest(const QPoint& point) const;
+    bool typeCharacter(const QString& text);
+    void removeRange(Pos pos, Pos count, Pos caretAfter);
+    void paintRow(QPainter& painter, qint64 row, int y) const;
+    int hexX(int index) const;
+    int charX(int index) const;
+    qint64 rowCount() const;
+
+    ByteStore& store_;
+    DrawCellHook hook_;
+    int bytesPerRow_ = 8;
+    Pos caret_ = 0;
+    Pos anchor_ = 0;
+    bool selecting_ = false;
+    bool charColumn_ = false;
+    bool lowNibble_ = false;
+    bool dragging_ = false;
+
+    // Font metrics, measured once per font.
+    QFont font_;
+    int charWidth_ = 8;
+    int rowHeight_ = 16;
+    int ascent_ = 12;
+    int gutterWidth_ = 70;
+    int labelDigits_ = 1;
+    std::array<QString, 256> hexTexts_;
+    std::array<QString, 256> charTexts_;
+};
+
+}  // namespace sorvane

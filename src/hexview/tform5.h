@@ -1,0 +1,81 @@
+#pragma once
+// The hex window: the working image in the hex view, a status bar with the
+// caret's position, byte and word, and the highlighting of the field being
+// edited and of the last search's hits.
+
+#include <QWidget>
+
+#include <vector>
+
+#include "hexview/hexeditor.h"
+#include "image/bytestore.h"
+#include "image/messages.h"
+
+class QAction;
+class QMenu;
+class QStatusBar;
+
+namespace sorvane {
+
+class Clipboard;
+
+class TForm5 : public QWidget {
+    Q_OBJECT
+public:
+    TForm5(ByteStore& image, Clipboard& clipboard, Messages& messages, QWidget* parent = nullptr);
+
+    HexEditor* MPHexEditor1;
+    QStatusBar* StatusBar1;
+    QMenu* PopupMenu1;
+    QAction* CopyasHEX1;
+    QAction* CopyasASCII1;
+    QAction* N1;
+    QAction* Search1;
+
+    // One flag per byte: the field being edited, and the hits of the last search.
+    // A position at or past the end of an array counts as not marked.
+    std::vector<bool> fieldMarks;
+    std::vector<bool> hitMarks;
+
+    // Highlight colours of marked bytes, plain and while selected.
+    static QColor hitText() { return QColor(255, 255, 255); }
+    static QColor hitBackground() { return QColor(62, 169, 225); }
+    static QColor hitSelectedText() { return QColor(0, 0, 0); }
+    static QColor hitSelectedBackground() { return QColor(193, 86, 30); }
+    static QColor fieldText() { return QColor(0, 128, 0); }
+    static QColor fieldBackground() { return QColor(255, 255, 255); }
+    static QColor fieldSelectedText() { return QColor(255, 127, 255); }
+    static QColor fieldSelectedBackground() { return QColor(0, 0, 0); }
+
+    void FormShow();
+    void FormResize();
+    void UpdateBar();
+    void MPHexEditor1Click();
+    void MPHexEditor1KeyPress();
+    void MPHexEditor1KeyUp();
+    // Colours a marked byte's cells; other cells keep the control's colours.
+    void MPHexEditor1DrawCell(int ACol, int ARow, CellColors& colors);
+    void CopyasHEX1Click();
+    void CopyasASCII1Click();
+    void Search1Click();
+
+    // The search arrives later; until then "Search..." stays disabled.
+    void setSearchEnabled(bool on);
+
+signals:
+    void searchRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool marked(const std::vector<bool>& marks, Pos pos) const;
+    void copyText(const std::string& text);
+
+    ByteStore& image_;
+    Clipboard& clipboard_;
+    Messages& messages_;
+};
+
+}  // namespace sorvane

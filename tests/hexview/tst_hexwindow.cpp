@@ -1,0 +1,472 @@
+// The hex window and the main window's four operations on it: status bar texts,
+// highlight colours, copying, the row width, and the field highlighting rules.
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <limits>
+#include <memory>
+
+#include "fakes.h"
+#include "hexview/hexlink.h"
+#include "hexview/rowwidth.h"
+#include "hexview/tform5.h"
+
+using namespace sorvane;
+using sorvane::test::fillImage;
+using sorvane::test::RecordingClipboard;
+using sorvane::test::RecordingMessages;
+
+class TestHexWindow : public QObject {
+    Q_OBJECT
+
+    ByteStore image_;
+    RecordingMessages messages_;
+    RecordingClipboard clipboard_;
+    std::unique_ptr<QWidget> main_;
+    std::unique_ptr<TForm5> form_;
+    std::unique_ptr<HexLink> link_;
+
+    // The hex window over an image of n counting bytes; shown and enabled unless hidden.
+    TForm5& makeWindow(Pos n, bool shown = true)
+    {
+        fillImage(image_, n);
+        main_ = std::make_unique<QWidget>();
+        form_ = std::make_unique<TForm5>(image_, clipboard_, messages_);
+        link_ = std::make_unique<HexLink>(*form_, *main_, image_, messages_);
+        if (shown) {
+            main_->show();
+            form_->MPHexEditor1->setEnabled(true);
+            form_->show();
+            if (!QTest::qWaitForWindowExposed(form_.get()))
+                qWarning("hex window not exposed");
+        }
+        return *form_;
+    }
+
+    QString bar() const { return form_->StatusBar1->currentMessage(); }
+
+private slots:
+    void cleanup()
+    {
+        link_.reset();
+        form_.reset();
+        main_.reset();
+        messages_.texts.clear();
+        clipboard_.texts.clear();
+    }
+
+    void design()
+    {
+        TForm5& form = makeWindow(16, false);
+        QCOMPARE(form.windowTitle(), QString("HexView"));
+        QCOMPARE(form.size(), QSize(408, 504));
+        QVERIFY(!form.MPHexEditor1->isEnabled());
+        QVERIFY(!form.StatusBar1->isSizeGripEnabled());
+        QCOMPARE(form.PopupMenu1->actions().size(), 4);
+        QCOMPARE(form.CopyasHEX1->text(), QString("Copy as HEX"));
+        QCOMPARE(form.CopyasASCII1->text(), QString("Copy as ASCII"));
+        QVERIFY(form.N1->isSeparator());
+        QCOMPARE(form.Search1->text(), QString("Search..."));
+        QVERIFY(!form.Search1->isEnabled());
+
+        QSignalSpy search(&form, &TForm5::searchRequested);
+        form.setSearchEnabled(true);
+        form.Search1->trigger();
+        QCOMPARE(search.count(), 1);
+    }
+
+    void updateBar_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QByteArray>("bytes");  // written at the caret
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("word at the caret")
+            << 65536 << 187 << QByteArray::fromHex("2C01") << "Position: 0x00BB  Byte : 44  Word : 300";
+        QTest::newRow("last byte: no word") << 65536 << 65535 << QByteArray::fromHex("7F")
+                                            << "Position: 0xFFFF  Byte : 127";
+        QTest::newRow("one-byte image") << 1 << 0 << QByteArray::fromHex("FE") << "Position: 0x0  Byte : 254";
+        QTest::newRow("largest word") << 16 << 14 << QByteArray::fromHex("FFFF")
+                                      << "Position: 0xE  Byte : 255  Word : 65535";
+    }
+
+    void updateBar()
+    {
+        QFETCH(int, count);
+        QFETCH(int, caret);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+
+        TForm5& form = makeWindow(count);
+        for (int i = 0; i < bytes.size(); ++i)
+            image_.WriteByte(caret + i, static_cast<std::uint8_t>(bytes[i]));
+        form.MPHexEditor1->MoveCaret(caret, 0);
+        form.UpdateBar();
+        QCOMPARE(bar(), text);
+    }
+
+    void updateBarOnEmptyImageKeepsText()
+    {
+        TForm5& form = makeWindow(4);
+        form.UpdateBar();
+        const QString before = bar();
+        image_.Resize(0);
+        form.UpdateBar();
+        QCOMPARE(bar(), before);
+    }
+
+    void keysAndClicksUpdateTheBar()
+    {
+        TForm5& form = makeWindow(64);
+        HexEditor* editor = form.MPHexEditor1;
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Right);
+        QCOMPARE(bar(), QString("Position: 0x01  Byte : 1  Word : 513"));
+
+        // Typing: the bar is written before the byte changes and again when the key is released.
+        QTest::keyClicks(editor, "F");
+        QCOMPARE(bar(), QString("Position: 0x01  Byte : 241  Word : 753"));
+
+        const QRect cell = editor->cellRect(9, false);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(bar(), QString("Position: 0x09  Byte : 9  Word : 2569"));
+    }
+
+    void drawCell_data()
+    {
+        QTest::addColumn<bool>("hit");
+        QTest::addColumn<bool>("field");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+
+        const QColor untouchedText(1, 2, 3);
+        const QColor untouchedBack(4, 5, 6);
+        QTest::newRow("hit") << true << false << false << QColor(255, 255, 255) << QColor(62, 169, 225);
+        QTest::newRow("hit, selected") << true << false << true << QColor(0, 0, 0) << QColor(193, 86, 30);
+        QTest::newRow("hit wins over field") << true << true << false << QColor(255, 255, 255) << QColor(62, 169, 225);
+        QTest::newRow("hit and field, selected") << true << true << true << QColor(0, 0, 0) << QColor(193, 86, 30);
+        QTest::newRow("field") << false << true << false << QColor(0, 128, 0) << QColor(255, 255, 255);
+        QTest::newRow("field, selected") << false << true << true << QColor(255, 127, 255) << QColor(0, 0, 0);
+        QTest::newRow("unmarked") << false << false << false << untouchedText << untouchedBack;
+        QTest::newRow("unmarked, selected") << false << false << true << untouchedText << untouchedBack;
+    }
+
+    void drawCell()
+    {
+        QFETCH(bool, hit);
+        QFETCH(bool, field);
+        QFETCH(bool, selected);
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+
+        TForm5& form = makeWindow(64, false);
+        form.MPHexEditor1->setBytesPerRow(8);
+        form.hitMarks.assign(64, false);
+        form.fieldMarks.assign(64, false);
+        const Pos p = 9;  // second row, second column
+        form.hitMarks[p] = hit;
+        form.fieldMarks[p] = field;
+        if (selected)
+            form.MPHexEditor1->setSelection(8, 10);
+
+        for (const int col : {2, 10}) {  // its hex cell and its character cell
+            CellColors colors{QColor(1, 2, 3), QColor(4, 5, 6)};
+            form.MPHexEditor1DrawCell(col, 2, colors);
+            QCOMPARE(colors.text, text);
+            QCOMPARE(colors.background, background);
+        }
+        // The widget asks the window through its hook.
+        if (hit || field)
+            QCOMPARE(form.MPHexEditor1->cellColors(2, 2, p).background, background);
+    }
+
+    void drawCellLeavesOtherCellsAlone()
+    {
+        TForm5& form = makeWindow(20, false);
+        form.MPHexEditor1->setBytesPerRow(8);
+        form.hitMarks.assign(40, true);  // longer than the image
+        form.fieldMarks.assign(3, true);  // shorter than the image
+        struct Case {
+            int col, row;
+        };
+        for (const Case c : {Case{0, 1}, Case{1, 0}, Case{-1, -1}, Case{5, 3}}) {  // gutter, header, none, p = 20
+            CellColors colors{QColor(1, 2, 3), QColor(4, 5, 6)};
+            form.MPHexEditor1DrawCell(c.col, c.row, colors);
+            QCOMPARE(colors.text, QColor(1, 2, 3));
+            QCOMPARE(colors.background, QColor(4, 5, 6));
+        }
+        form.hitMarks.clear();
+        CellColors past{QColor(1, 2, 3), QColor(4, 5, 6)};
+        form.MPHexEditor1DrawCell(5, 1, past);  // p = 4, past the field marks' end
+        QCOMPARE(past.text, QColor(1, 2, 3));
+        CellColors inside{QColor(1, 2, 3), QColor(4, 5, 6)};
+        form.MPHexEditor1DrawCell(3, 1, inside);  // p = 2
+        QCOMPARE(inside.text, QColor(0, 128, 0));
+    }
+
+    void copy_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("asHex");
+        QTest::addColumn<QString>("clipboard");
+
+        QTest::newRow("hex") << QByteArray::fromHex("55AA") << true << true << "55AA";
+        QTest::newRow("ascii ends at a zero byte") << QByteArray::fromHex("410042") << true << false << "A";
+        QTest::newRow("ascii, Latin-1") << QByteArray::fromHex("E97A") << true << false << QString::fromUtf8("éz");
+        QTest::newRow("hex of a zero byte") << QByteArray::fromHex("4100") << true << true << "4100";
+        QTest::newRow("no selection, hex") << QByteArray::fromHex("55AA") << false << true << "";
+        QTest::newRow("no selection, ascii") << QByteArray::fromHex("55AA") << false << false << "";
+    }
+
+    void copy()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, select);
+        QFETCH(bool, asHex);
+        QFETCH(QString, clipboard);
+
+        TForm5& form = makeWindow(16);
+        for (int i = 0; i < bytes.size(); ++i)
+            image_.WriteByte(4 + i, static_cast<std::uint8_t>(bytes[i]));
+        if (select)
+            form.MPHexEditor1->setSelection(4 + static_cast<Pos>(bytes.size()) - 1, 4);
+        (asHex ? form.CopyasHEX1 : form.CopyasASCII1)->trigger();
+        QCOMPARE(clipboard_.texts, std::vector<QString>{clipboard});
+    }
+
+    void rowWidthRule_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("bytesPerRow");
+
+        QTest::newRow("design width") << 400 << 8;
+        QTest::newRow("410: 8.5 goes to 8") << 410 << 8;
+        QTest::newRow("450") << 450 << 10;
+        QTest::newRow("1.5 goes to 2") << 130 << 2;
+        QTest::newRow("2.5 goes to 2") << 170 << 2;
+        QTest::newRow("3.5 goes to 4") << 210 << 4;
+        QTest::newRow("0.5 goes to 0") << 90 << 0;
+        QTest::newRow("-0.5 goes to 0") << 50 << 0;
+        QTest::newRow("-1.5 goes to -2") << 10 << -2;
+        QTest::newRow("just under a half") << 89 << 0;
+        QTest::newRow("just over a half") << 91 << 1;
+        QTest::newRow("256.5 goes to 256") << 10330 << 256;
+        QTest::newRow("257.5 goes to 258") << 10370 << 258;
+    }
+
+    void rowWidthRule()
+    {
+        QFETCH(int, width);
+        QFETCH(int, bytesPerRow);
+        QCOMPARE(bytesPerRowForWidth(width), bytesPerRow);
+    }
+
+    void formResize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("bytesPerRow");
+        QTest::newRow("410") << 410 << 8;
+        QTest::newRow("450") << 450 << 10;
+        QTest::newRow("design width") << 400 << 8;
+    }
+
+    void formResize()
+    {
+        QFETCH(int, width);
+        QFETCH(int, bytesPerRow);
+        TForm5& form = makeWindow(1024);
+        form.MPHexEditor1->setBytesPerRow(3);
+        form.resize(width, 504);
+        QTRY_COMPARE(form.MPHexEditor1->width(), width);
+        QCOMPARE(form.MPHexEditor1->BytesPerRow(), bytesPerRow);
+        QVERIFY(messages_.texts.empty());
+    }
+
+    void formResizeRefusesTooNarrow()
+    {
+        TForm5& form = makeWindow(1024);
+        QTRY_COMPARE(form.MPHexEditor1->BytesPerRow(), 8);
+        form.setMinimumWidth(0);
+        form.resize(80, 504);
+        QTRY_COMPARE(form.MPHexEditor1->width(), 80);
+        QCOMPARE(form.MPHexEditor1->BytesPerRow(), 8);
+        QCOMPARE(messages_.texts.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(messages_.texts[0]).contains("between 1 and 256"));
+    }
+
+    void formShowSizesTheMarks()
+    {
+        TForm5& form = makeWindow(4, false);
+        form.fieldMarks = {true, false};
+        form.hitMarks = {false, true, true, true, true, true};
+        form.show();
+        QCOMPARE(form.fieldMarks, (std::vector<bool>{true, false, false, false}));
+        QCOMPARE(form.hitMarks, (std::vector<bool>{false, true, true, true}));
+    }
+
+    void selectHexes_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<int>("len");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("accepted");
+
+        const int big = std::numeric_limits<int>::max();
+        QTest::newRow("position 0") << 64 << 0 << 1 << "seek" << false;
+        QTest::newRow("ends on the last byte") << 64 << 62 << 2 << "noseek" << false;
+        QTest::newRow("ends before the last byte") << 64 << 61 << 2 << "noseek" << true;
+        QTest::newRow("seek") << 64 << 30 << 4 << "seek" << true;
+        QTest::newRow("mode is compared exactly") << 64 << 30 << 4 << "Seek" << true;
+        QTest::newRow("negative position") << 64 << -1 << 3 << "seek" << false;
+        QTest::newRow("zero length") << 64 << 5 << 0 << "seek" << false;
+        QTest::newRow("negative length") << 64 << 5 << -2 << "seek" << false;
+        QTest::newRow("end overflows") << 64 << 10 << big << "seek" << false;
+        QTest::newRow("position past the end") << 64 << 64 << 1 << "seek" << false;
+        QTest::newRow("empty image") << 0 << 1 << 1 << "seek" << false;
+    }
+
+    void selectHexes()
+    {
+        QFETCH(int, count);
+        QFETCH(int, pos);
+        QFETCH(int, len);
+        QFETCH(QString, mode);
+        QFETCH(bool, accepted);
+
+        TForm5& form = makeWindow(count);
+        form.fieldMarks.assign(static_cast<std::size_t>(count), false);
+        if (count > 0)
+            form.fieldMarks[0] = true;  // an earlier field
+        const auto marksBefore = form.fieldMarks;
+        form.MPHexEditor1->MoveCaret(2, 0);
+
+        link_->SelectHexes(pos, len, mode.toStdString());
+
+        if (!accepted) {
+            QCOMPARE(messages_.texts, std::vector<std::string>{"Cant select with negative values."});
+            QCOMPARE(form.fieldMarks, marksBefore);
+            QCOMPARE(form.MPHexEditor1->CaretPosition(), count > 0 ? 2 : 0);
+            return;
+        }
+        QVERIFY(messages_.texts.empty());
+        QCOMPARE(form.fieldMarks.size(), std::size_t(count));
+        for (int p = 0; p < count; ++p)
+            QCOMPARE(bool(form.fieldMarks[p]), p >= pos && p < pos + len);
+        QCOMPARE(form.MPHexEditor1->CaretPosition(), mode == "seek" ? pos : 2);
+    }
+
+    void selectHexesWhileHidden()
+    {
+        TForm5& form = makeWindow(64, false);
+        link_->SelectHexes(10, 2, "seek");
+        QVERIFY(form.fieldMarks.empty());
+        QVERIFY(messages_.texts.empty());
+        QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
+        link_->SelectHexes(0, 2, "seek");  // still checked while hidden
+        QCOMPARE(messages_.texts, std::vector<std::string>{"Cant select with negative values."});
+        QVERIFY(form.fieldMarks.empty());
+    }
+
+    void seekPos_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("inside") << 40 << true;
+        QTest::newRow("last byte") << 63 << true;
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("negative") << -5 << false;
+        QTest::newRow("past the end") << 64 << false;
+    }
+
+    void seekPos()
+    {
+        QFETCH(int, pos);
+        QFETCH(bool, accepted);
+        TForm5& form = makeWindow(64);
+        form.MPHexEditor1->MoveCaret(3, 0);
+        form.UpdateBar();
+
+        link_->seekPos(pos);
+
+        if (accepted) {
+            QVERIFY(messages_.texts.empty());
+            QCOMPARE(form.MPHexEditor1->CaretPosition(), pos);
+            QVERIFY(bar().startsWith(QString("Position: ") + form.MPHexEditor1->PositionLabel(pos) + "  Byte : "));
+            QTRY_COMPARE(QApplication::activeWindow(), main_.get());
+        } else {
+            QCOMPARE(messages_.texts, std::vector<std::string>{"Cant seek"});
+            QCOMPARE(form.MPHexEditor1->CaretPosition(), 3);
+            QVERIFY(bar().startsWith("Position: 0x03"));
+        }
+    }
+
+    void hiddenWindowIgnoresSeekAndSwap()
+    {
+        TForm5& form = makeWindow(64, false);
+        link_->seekPos(0);
+        link_->seekPos(10);
+        link_->swapfocus();
+        QVERIFY(messages_.texts.empty());
+        QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
+        QCOMPARE(bar(), QString());
+    }
+
+    void swapfocusRefreshesTheBar()
+    {
+        TForm5& form = makeWindow(64);
+        form.MPHexEditor1->MoveCaret(6, 0);
+        image_.WriteByte(6, 0xAB);
+        link_->swapfocus();
+        QCOMPARE(bar(), QString("Position: 0x06  Byte : 171  Word : 1963"));
+        QTRY_COMPARE(QApplication::activeWindow(), main_.get());
+    }
+
+    void previewField_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<bool>("lastScreenful");
+        QTest::newRow("field row goes to the top") << 8 * 100 + 3 << false;
+        QTest::newRow("field in the last screenful") << 8 * 1000 - 10 << true;
+    }
+
+    void previewField()
+    {
+        QFETCH(int, pos);
+        QFETCH(bool, lastScreenful);
+        TForm5& form = makeWindow(8 * 1000);
+        QTRY_COMPARE(form.MPHexEditor1->BytesPerRow(), 8);
+
+        link_->previewField(pos, 2);
+
+        HexEditor& editor = *form.MPHexEditor1;
+        QCOMPARE(editor.CaretPosition(), pos);
+        QCOMPARE(editor.topRow(), lastScreenful ? 1000 - editor.visibleRows() : pos / 8);
+        QVERIFY(form.fieldMarks[pos] && form.fieldMarks[pos + 1] && !form.fieldMarks[pos + 2]);
+        QVERIFY(bar().startsWith("Position: " + editor.PositionLabel(pos)));
+    }
+
+    void previewFieldWhileHidden()
+    {
+        TForm5& form = makeWindow(8 * 1000, false);
+        link_->previewField(400, 2);
+        QVERIFY(form.fieldMarks.empty());
+        QCOMPARE(form.MPHexEditor1->CaretPosition(), 400);
+        QCOMPARE(bar(), QString("Position: 0x0190  Byte : 144  Word : 37264"));
+
+        link_->previewField(0, 2);  // refused, but the caret still moves
+        QCOMPARE(messages_.texts, std::vector<std::string>{"Cant select with negative values."});
+        QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
+    }
+};
+
+QTEST_MAIN(TestHexWindow)
+#include "tst_hexwindow.moc"

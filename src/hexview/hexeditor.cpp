@@ -56,14 +56,22 @@ int hexDigitCount(qint64 value)
 
 HexEditor::HexEditor(ByteStore& store, QWidget* parent) : QAbstractScrollArea(parent), store_(store)
 {
+    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font_.setPixelSize(15);
+    const auto prepareText = [this](QStaticText& target, const QString& text) {
+        target.setTextFormat(Qt::PlainText);
+        target.setPerformanceHint(QStaticText::AggressiveCaching);
+        target.setText(text);
+        target.prepare(QTransform(), font_);
+    };
     for (int b = 0; b < 256; ++b) {
         const char pair[3] = {hexDigits[b >> 4], hexDigits[b & 15], 0};
-        hexTexts_[static_cast<std::size_t>(b)] = QString::fromLatin1(pair, 2);
         // Control codes, DEL and the C1 controls have no visible glyph: they show as '.'.
         const bool visible = b >= 32 && !(b >= 127 && b < 160);
-        charTexts_[static_cast<std::size_t>(b)] = QString(QChar(visible ? static_cast<char16_t>(b) : u'.'));
+        prepareText(hexTexts_[static_cast<std::size_t>(b)], QString::fromLatin1(pair, 2));
+        prepareText(charTexts_[static_cast<std::size_t>(b)],
+                    QString(QChar(visible ? static_cast<char16_t>(b) : u'.')));
     }
-    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -87,11 +95,23 @@ void HexEditor::updateMetrics()
     const qint64 lastRowStart = n > 0 ? (static_cast<qint64>(n) - 1) / bytesPerRow_ * bytesPerRow_ : 0;
     labelDigits_ = hexDigitCount(lastRowStart);
     gutterWidth_ = std::max(rowRuleGutter, (labelDigits_ + 3) * charWidth_);
+    updatePitch();
 }
 
-int HexEditor::hexX(int index) const { return gutterWidth_ + charWidth_ / 2 + index * 3 * charWidth_; }
+void HexEditor::updatePitch()
+{
+    // Two digits and a gap per hex cell. The gap takes up spare width, from half a
+    // character to two, so the columns fill the view the row-width rule has sized.
+    const int fixed = gutterWidth_ + 3 * (charWidth_ / 2) + bytesPerRow_ * charWidth_;
+    const int share = (viewport()->width() - fixed) / bytesPerRow_;
+    hexPitch_ = std::clamp(share, 2 * charWidth_ + charWidth_ / 2, 4 * charWidth_);
+}
 
-int HexEditor::charX(int index) const { return hexX(bytesPerRow_) + charWidth_ + index * charWidth_; }
+int HexEditor::hexX(int index) const { return gutterWidth_ + charWidth_ / 2 + index * hexPitch_; }
+
+int HexEditor::digitOffset() const { return (hexPitch_ - 2 * charWidth_) / 2; }
+
+int HexEditor::charX(int index) const { return hexX(bytesPerRow_) + charWidth_ / 2 + index * charWidth_; }
 
 qint64 HexEditor::rowCount() const
 {
@@ -107,14 +127,14 @@ QRect HexEditor::cellRect(Pos pos, bool charColumn) const
     const int x = (charColumn ? charX(index) : hexX(index)) - horizontalScrollBar()->value();
     const qint64 y = rowHeight_ + row * rowHeight_;
     const int clampedY = static_cast<int>(std::clamp<qint64>(y, -rowHeight_, viewport()->height() + rowHeight_));
-    return {x, clampedY, charColumn ? charWidth_ : 3 * charWidth_, rowHeight_};
+    return {x, clampedY, charColumn ? charWidth_ : hexPitch_, rowHeight_};
 }
 
 qint64 HexEditor::topRow() const { return verticalScrollBar()->value(); }
 
 QSize HexEditor::sizeHint() const
 {
-    return {charX(bytesPerRow_) + charWidth_ + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+    return {charX(bytesPerRow_) + charWidth_ / 2 + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
             rowHeight_ * 21 + 2 * frameWidth()};
 }
 
@@ -125,7 +145,7 @@ void HexEditor::updateScrollRanges()
     const qint64 maxTop = std::max<qint64>(0, rows - vis);
     verticalScrollBar()->setPageStep(vis);
     verticalScrollBar()->setRange(0, static_cast<int>(std::min<qint64>(maxTop, std::numeric_limits<int>::max())));
-    const int contentWidth = charX(bytesPerRow_) + charWidth_;
+    const int contentWidth = charX(bytesPerRow_) + charWidth_ / 2;
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(charWidth_);
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
@@ -181,7 +201,7 @@ void HexEditor::ensureCaretVisible()
 
     const int index = caret_ % bytesPerRow_;
     const int left = charColumn_ ? charX(index) : hexX(index);
-    const int right = left + (charColumn_ ? charWidth_ : 3 * charWidth_);
+    const int right = left + (charColumn_ ? charWidth_ : hexPitch_);
     QScrollBar* h = horizontalScrollBar();
     if (left < h->value() + gutterWidth_)
         h->setValue(std::max(0, left - gutterWidth_));
@@ -339,7 +359,7 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
     painter.setPen(caretRow ? currentOffsetColor(*this) : QColor(Qt::black));
     painter.drawText(charWidth_, baseline, PositionLabel(static_cast<Pos>(start)));
 
-    const int hexCell = 3 * charWidth_;
+    const int hexCell = hexPitch_;
     for (int i = 0; i < count; ++i) {
         const Pos pos = static_cast<Pos>(start + i);
         const std::uint8_t b = bytes[static_cast<std::size_t>(pos)];
@@ -352,14 +372,14 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
             painter.fillRect(hx, y, hexCell, rowHeight_, hex.background);
         }
         painter.setPen(hex.text);
-        painter.drawText(hx + charWidth_ / 2, baseline, hexTexts_[b]);
+        painter.drawStaticText(hx + digitOffset(), y + 1, hexTexts_[b]);
 
         const CellColors chr = cellColors(bytesPerRow_ + i + 1, gridRow, pos);
         const int cx = charX(i);
         if (chr.background != window)
             painter.fillRect(cx, y, charWidth_, rowHeight_, chr.background);
         painter.setPen(chr.text);
-        painter.drawText(cx, baseline, charTexts_[b]);
+        painter.drawStaticText(cx, y + 1, charTexts_[b]);
     }
 
     if (!caretRow || n == 0)
@@ -376,14 +396,14 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
     painter.drawRect(other);
     if (store_.insertMode()) {
         // Insert mode: a bar before the byte (or before the low digit when it is next).
-        const int x = charColumn_ ? charRect.left() : hexX(index) + charWidth_ / 2 + (lowNibble_ ? charWidth_ : 0);
+        const int x = charColumn_ ? charRect.left() : hexX(index) + digitOffset() + (lowNibble_ ? charWidth_ : 0);
         painter.fillRect(x - 1, y, 2, rowHeight_, frame);
     } else {
         painter.setPen(QPen(frame, 1));
         painter.drawRect(active);
         if (!charColumn_ && lowNibble_) {
             // The next digit goes into the low half: underline it.
-            const int x = hexX(index) + charWidth_ / 2 + charWidth_;
+            const int x = hexX(index) + digitOffset() + charWidth_;
             painter.fillRect(x, y + rowHeight_ - 3, charWidth_, 2, frame);
         }
     }
@@ -413,12 +433,11 @@ void HexEditor::paintEvent(QPaintEvent* event)
 
     // Header row: the byte index within the row above each column.
     if (area.top() < rowHeight_) {
-        const int baseline = 1 + ascent_;
         painter.fillRect(xShift, 0, viewport()->width(), rowHeight_, buttonFaceColor(*this));
         painter.setPen(buttonTextColor(*this));
         for (int i = 0; i < bytesPerRow_; ++i) {
-            painter.drawText(hexX(i) + charWidth_ / 2, baseline, hexTexts_[static_cast<std::size_t>(i & 255)]);
-            painter.drawText(charX(i), baseline, QString(QLatin1Char(hexDigits[i & 15])));
+            painter.drawStaticText(hexX(i) + digitOffset(), 1, hexTexts_[static_cast<std::size_t>(i & 255)]);
+            painter.drawStaticText(charX(i), 1, charTexts_[static_cast<unsigned char>(hexDigits[i & 15])]);
         }
     }
 }
@@ -426,6 +445,7 @@ void HexEditor::paintEvent(QPaintEvent* event)
 void HexEditor::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    updatePitch();
     updateScrollRanges();
 }
 
@@ -470,12 +490,10 @@ HexEditor::HitResult HexEditor::hitTest(const QPoint& point) const
         index = (x - charX(0)) / charWidth_;
     } else if (x >= hexX(0)) {
         const int offset = x - hexX(0);
-        index = offset / (3 * charWidth_);
-        hit.lowNibble = offset % (3 * charWidth_) >= charWidth_ / 2 + charWidth_;
+        index = offset / hexPitch_;
+        hit.lowNibble = offset % hexPitch_ >= digitOffset() + charWidth_;
     }
     index = std::clamp(index, 0, bytesPerRow_ - 1);
-    if (index == bytesPerRow_ - 1 && !hit.charColumn && x >= hexX(bytesPerRow_))
-        hit.lowNibble = true;
     const qint64 pos = row * bytesPerRow_ + index;
     const Pos n = store_.ByteCount();
     hit.pos = static_cast<Pos>(std::clamp<qint64>(pos, 0, std::max<Pos>(0, n - 1)));

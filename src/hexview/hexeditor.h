@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 #include <array>
@@ -136,6 +137,8 @@ private:
     };
 
     void updateMetrics();
+    void updatePitch();
+    int digitOffset() const;
     void updateScrollRanges();
     void lengthChanged();
     void ensureCaretVisible();
@@ -165,9 +168,11 @@ private:
     int rowHeight_ = 16;
     int ascent_ = 12;
     int gutterWidth_ = 70;
+    int hexPitch_ = 24;  // width of one hex cell, digits and gap
     int labelDigits_ = 1;
-    std::array<QString, 256> hexTexts_;
-    std::array<QString, 256> charTexts_;
+    // Laid out once: drawing a prepared text is several times cheaper than drawText.
+    std::array<QStaticText, 256> hexTexts_;
+    std::array<QStaticText, 256> charTexts_;
 };
 
 }  // namespace sorvane

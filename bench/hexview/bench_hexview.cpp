@@ -1,0 +1,142 @@
+// Painting the hex view and moving its caret must not cost more on a large image
+// than on a small one: both touch only the rows on the screen.
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "hexview/tform5.h"
+#include "services/services.h"
+
+namespace {
+
+using sorvane::ByteStore;
+using sorvane::Pos;
+using sorvane::TForm5;
+
+struct NoMessages : sorvane::Messages {
+    void show(const std::string&) override {}
+};
+struct NoClipboard : sorvane::Clipboard {
+    void setText(const QString&) override {}
+};
+
+// The hex window at its design size over an image of n bytes, with changed bytes,
+// a highlighted field and a search hit on the rows in view, and a selection.
+struct Fixture {
+    ByteStore image;
+    NoMessages messages;
+    NoClipboard clipboard;
+    std::unique_ptr<TForm5> form;
+
+    explicit Fixture(Pos n)
+    {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7);
+        image.assign(std::move(bytes));
+        form = std::make_unique<TForm5>(image, clipboard, messages);
+        form->MPHexEditor1->setEnabled(true);
+        form->show();
+        QApplication::processEvents();
+        const Pos mid = n / 2;
+        form->fieldMarks.assign(static_cast<std::size_t>(n), false);
+        form->hitMarks.assign(static_cast<std::size_t>(n), false);
+        for (Pos p = mid; p < mid + 4; ++p)
+            form->fieldMarks[static_cast<std::size_t>(p)] = true;
+        for (Pos p = mid + 16; p < mid + 20; ++p)
+            form->hitMarks[static_cast<std::size_t>(p)] = true;
+        for (Pos p = mid; p < mid + 64; p += 3)
+            image.MarkByteChanged(p, true);
+        form->MPHexEditor1->MoveCaret(mid, 0);
+        form->MPHexEditor1->setSelection(mid + 8, mid + 12);
+    }
+};
+
+Fixture& fixture(Pos n)
+{
+    static std::map<Pos, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[n];
+    if (!f)
+        f = std::make_unique<Fixture>(n);
+    return *f;
+}
+
+// One full repaint of the view into an image, with the window at its design size
+// or as large as a full-HD screen.
+void BM_Repaint(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    const bool large = state.range(1) != 0;
+    f.form->resize(large ? QSize(1900, 1000) : QSize(408, 504));
+    QApplication::processEvents();
+    QWidget* view = f.form->MPHexEditor1->viewport();
+    QImage target(view->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["rows"] = f.form->MPHexEditor1->visibleRows();
+    state.counters["bytesPerRow"] = f.form->MPHexEditor1->BytesPerRow();
+    f.form->resize(408, 504);
+    QApplication::processEvents();
+}
+
+// The caret to the last byte and back to the start: both scroll the whole image.
+void BM_MoveCaretToEnd(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    sorvane::HexEditor& editor = *f.form->MPHexEditor1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(editor.MoveCaret(0, 2));
+        benchmark::DoNotOptimize(editor.MoveCaret(0, 0));
+    }
+}
+
+// What the user waits for after a jump: the move and the repaint at the end.
+void BM_MoveCaretToEndAndRepaint(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    sorvane::HexEditor& editor = *f.form->MPHexEditor1;
+    QWidget* view = editor.viewport();
+    QImage target(view->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        editor.MoveCaret(0, 2);
+        view->render(&target);
+        editor.MoveCaret(0, 0);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+constexpr Pos kib128 = 128 * 1024;
+constexpr Pos mib256 = 256 * 1024 * 1024;
+
+BENCHMARK(BM_Repaint)
+    ->Args({kib128, 0})
+    ->Args({mib256, 0})
+    ->Args({kib128, 1})
+    ->Args({mib256, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveCaretToEnd)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveCaretToEndAndRepaint)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -440,6 +440,15 @@ void HexEditor::paintEvent(QPaintEvent* event)
             painter.drawStaticText(charX(i), 1, charTexts_[static_cast<unsigned char>(hexDigits[i & 15])]);
         }
     }
+
+    if (hasFocus()) {
+        // Focus frame: a thin line round the view while it has the keyboard.
+        painter.resetTransform();
+        painter.setClipping(false);
+        painter.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void HexEditor::resizeEvent(QResizeEvent* event)
@@ -508,6 +517,8 @@ void HexEditor::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    if (event->position().y() < rowHeight_)  // the header row holds no bytes
+        return;
     const HitResult hit = hitTest(event->position().toPoint());
     charColumn_ = hit.charColumn;
     if (event->modifiers() & Qt::ShiftModifier) {

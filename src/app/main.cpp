@@ -1,11 +1,65 @@
+// Sorvane: start-up creates every window once, in a fixed order, and shows the
+// main window; closing the main window ends the program.
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
+
+#include <exception>
+
+#include "hexview/tform5.h"
+#include "image/bytestore.h"
+#include "mainwindow/appicon.h"
+#include "mainwindow/mainwindow.h"
+#include "services/services.h"
+
+namespace {
+
+// Last line of defence: an error that escaped an event handler is shown and the
+// program goes on.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv, sorvane::Messages& messages) : QApplication(argc, argv), messages_(messages) {}
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            messages_.show(e.what());
+        }
+        return false;
+    }
+
+private:
+    sorvane::Messages& messages_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Sorvane 1.0");
-    w.show();
+    sorvane::QtMessages messages;
+    Application app(argc, argv, messages);
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
+    QApplication::setWindowIcon(sorvane::appIcon());
+
+    sorvane::QtFileDialogs dialogs;
+    sorvane::QtClipboard clipboard;
+    sorvane::QtShell shell;
+    sorvane::Services services{messages, dialogs, clipboard, shell};
+
+    // The working image lives for the whole run; the hex window shows it and
+    // every editor of the main window reads and writes it.
+    sorvane::ByteStore image;
+
+    sorvane::MainWindow mainWindow(image, services);
+    sorvane::TForm5 hexWindow(image, clipboard, messages);
+    mainWindow.attachHexWindow(hexWindow);
+
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1)
+        mainWindow.setStartupFile(args.at(1));
+    mainWindow.show();
     return QApplication::exec();
 }

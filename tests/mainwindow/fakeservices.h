@@ -1,0 +1,79 @@
+#pragma once
+// Services that answer in place of the user and record what was shown.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/services.h"
+
+namespace sorvane::testing {
+
+class FakeMessages : public Messages {
+public:
+    void show(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+class FakeDialogs : public FileDialogs {
+public:
+    struct Call {
+        QString dir;
+        QStringList filters;
+        int filterIndex;
+    };
+
+    std::optional<FileChoice> openFile(QWidget*, const QString& dir, const QStringList& filters,
+                                       int filterIndex) override
+    {
+        openCalls.push_back({dir, filters, filterIndex});
+        return next(openAnswers);
+    }
+    std::optional<FileChoice> saveFile(QWidget*, const QString& dir, const QStringList& filters,
+                                       int filterIndex) override
+    {
+        saveCalls.push_back({dir, filters, filterIndex});
+        return next(saveAnswers);
+    }
+
+    std::deque<FileChoice> openAnswers;
+    std::deque<FileChoice> saveAnswers;
+    std::vector<Call> openCalls;
+    std::vector<Call> saveCalls;
+
+private:
+    // No answer left, or an answer without a path: the user cancels.
+    static std::optional<FileChoice> next(std::deque<FileChoice>& answers)
+    {
+        if (answers.empty())
+            return std::nullopt;
+        FileChoice answer = answers.front();
+        answers.pop_front();
+        if (answer.path.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    void setText(const QString& t) override { text = t; }
+    QString text;
+};
+
+class FakeShell : public Shell {
+public:
+    void openUrl(const QUrl& url) override { opened.push_back(url); }
+    std::vector<QUrl> opened;
+};
+
+struct FakeServices {
+    FakeMessages messages;
+    FakeDialogs dialogs;
+    FakeClipboard clipboard;
+    FakeShell shell;
+    Services services{messages, dialogs, clipboard, shell};
+};
+
+}  // namespace sorvane::testing

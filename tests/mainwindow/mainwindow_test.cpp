@@ -1,0 +1,365 @@
+// The main window driven as the user drives it: menus, dialogs, drops, tab
+// switches and picks, with services that answer in place of the user.
+
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+#include "biosfixture.h"
+#include "fakeservices.h"
+#include "hexview/hexeditor.h"
+#include "hexview/tform5.h"
+#include "image/bytestore.h"
+#include "mainwindow/clocktab.h"
+#include "mainwindow/indicatorlight.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/timingtab.h"
+#include "mainwindow/voltagetab.h"
+
+using namespace sorvane;
+using namespace sorvane::testing;
+
+namespace {
+
+QByteArray toBytes(const std::vector<std::uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+}
+
+std::vector<std::uint8_t> readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    return {data.begin(), data.end()};
+}
+
+// The program as started: one working image, the main window, then the hex window.
+struct App {
+    FakeServices fake;
+    ByteStore image;
+    MainWindow main{image, fake.services};
+    TForm5 hex{image, fake.clipboard, fake.messages};
+    App() { main.attachHexWindow(hex); }
+
+    std::vector<std::uint8_t> bytes() const { return {image.bytes().begin(), image.bytes().end()}; }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString writeFile(const QString& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(toBytes(bytes));
+        return path;
+    }
+
+    void drop(QWidget& target, const QStringList& paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &dropEvent);
+    }
+
+private slots:
+    void startsEmpty()
+    {
+        App app;
+        QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
+        QVERIFY(!app.main.PageControl2->isEnabled());
+        QCOMPARE(app.main.PageControl2->count(), 5);
+        QCOMPARE(app.main.PageControl2->tabText(0), QStringLiteral("Clockrates"));
+        QCOMPARE(app.main.PageControl2->tabText(4), QStringLiteral("Boot Settings"));
+        for (QLabel* label : {app.main.Pfad, app.main.Biosversion, app.main.datum, app.main.biosinfo1})
+            QCOMPARE(label->text(), QStringLiteral("--"));
+        QVERIFY(!app.main.ComboBox5->isEnabled());
+        QCOMPARE(app.main.ComboBox5->currentIndex(), -1);
+        app.main.HexView1->trigger();
+        QVERIFY(!app.hex.isVisible());
+    }
+
+    void openFromMenuShowsTextsDeviceAndLight()
+    {
+        App app;
+        const QString path = writeFile("card.rom", BiosFixture::typical().bytes);
+        app.fake.dialogs.openAnswers.push_back(FileChoice{path, 2});
+        app.main.OpenBIOS1->trigger();
+
+        QCOMPARE(app.fake.dialogs.openCalls.size(), 1u);
+        QCOMPARE(app.fake.dialogs.openCalls[0].filterIndex, 2);
+        QCOMPARE(app.fake.dialogs.openCalls[0].filters, MainWindow::biosFilters());
+        QCOMPARE(app.main.Pfad->text(), path);
+        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("1.02.07"));
+        QCOMPARE(app.main.datum->text(), QStringLiteral("2005/03/14 10:22:01"));
+        QCOMPARE(app.main.biosinfo1->text(), QStringLiteral("Test card 256MB"));
+        QCOMPARE(app.main.ComboBox5->currentText(), QStringLiteral("XG40 (A1 and later)"));
+        QVERIFY(app.main.ComboBox5->isEnabled());
+        QVERIFY(app.main.PageControl2->isEnabled());
+        QCOMPARE(app.main.Shape1->color(), QColor(0, 255, 0));
+        QCOMPARE(app.image.ByteCount(), 65536);
+        QVERIFY(!app.image.anyMarked());
+        // The active page read the new image.
+        QCOMPARE(app.main.clocktab->core3dcombo->currentText(), QStringLiteral("300 Mhz"));
+        QVERIFY(app.fake.messages.shown.empty());
+    }
+
+    void lightFollowsSizeAndChecksum_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("sizeByte");
+        QTest::addColumn<bool>("balanced");
+        QTest::addColumn<QColor>("light");
+        QTest::newRow("size and checksum right") << 65536 << 0x80 << true << QColor(0, 255, 0);
+        QTest::newRow("checksum wrong") << 65536 << 0x80 << false << QColor(255, 255, 0);
+        QTest::newRow("size byte too small") << 65536 << 0x7F << true << QColor(255, 0, 0);
+        QTest::newRow("one byte too many") << 65537 << 0x80 << true << QColor(255, 0, 0);
+        QTest::newRow("too short for a size byte") << 2 << -1 << true << QColor(255, 0, 0);
+    }
+    void lightFollowsSizeAndChecksum()
+    {
+        QFETCH(int, size);
+        QFETCH(int, sizeByte);
+        QFETCH(bool, balanced);
+        QFETCH(QColor, light);
+        BiosFixture f(static_cast<std::size_t>(size));
+        if (sizeByte >= 0)
+            f.put(2, {static_cast<std::uint8_t>(sizeByte)});
+        if (size > 100)
+            f.put(100, {0x33});
+        f.balanced();
+        if (!balanced)
+            f.bytes.back() ^= 0x01;
+        App app;
+        app.main.loadfile(writeFile("light.bin", f.bytes));
+        QCOMPARE(app.main.Shape1->color(), light);
+    }
+
+    void failedLoadChangesNothing()
+    {
+        App app;
+        const QString good = writeFile("good.bin", BiosFixture::typical().bytes);
+        app.main.loadfile(good);
+        app.main.clocktab->core3dcombo->setCurrentIndex(115);
+        emit app.main.clocktab->core3dcombo->activated(115);  // 200 Mhz
+        const auto edited = app.bytes();
+
+        app.main.loadfile(dir.filePath("missing.bin"));
+        app.main.loadfile(dir.path());  // a folder is not an image
+
+        QCOMPARE(app.fake.messages.shown, (std::vector<std::string>{"Cant open File!", "Cant open File!"}));
+        QCOMPARE(app.main.Pfad->text(), good);
+        QCOMPARE(app.bytes(), edited);
+        QVERIFY(app.image.IsByteChanged(coreClockPos));
+        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("1.02.07"));
+    }
+
+    void unknownDeviceKeepsTheLastOne()
+    {
+        App app;
+        app.main.loadfile(writeFile("a.bin", BiosFixture::typical().bytes));
+        BiosFixture other;
+        other.text(versionPos, "9.99").balanced();
+        app.main.loadfile(writeFile("b.bin", other.bytes));
+        QCOMPARE(app.main.ComboBox5->currentText(), QStringLiteral("XG40 (A1 and later)"));
+        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("9.99"));
+    }
+
+    void commandLineFileIsLoadedBeforeTheWindowIsDrawn()
+    {
+        App app;
+        const QString path = writeFile("with blanks in name.rom", BiosFixture::typical().bytes);
+        app.main.setStartupFile(path);
+        app.main.show();
+        QCOMPARE(app.main.Pfad->text(), path);
+        QCOMPARE(app.image.ByteCount(), 65536);
+    }
+
+    void droppedFilesLoadInTurn()
+    {
+        App app;
+        BiosFixture first, third;
+        first.text(versionPos, "first").balanced();
+        third.text(versionPos, "third").balanced();
+        const QString a = writeFile("first.bin", first.bytes);
+        const QString c = writeFile("third.bin", third.bytes);
+        drop(app.main, {a, dir.filePath("gone.bin"), c});
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Cant open File!"});
+        QCOMPARE(app.main.Pfad->text(), c);
+        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("third"));
+    }
+
+    void saveAppliesTheExtensionRuleAndChecksum_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("rom entry appends .rom") << "new" << 2 << "new.rom";
+        QTest::newRow("bin entry appends .bin") << "new" << 1 << "new.bin";
+        QTest::newRow("upper-case extension kept") << "NEW.ROM" << 1 << "NEW.ROM";
+        QTest::newRow("other extension gets .bin") << "new.img" << 1 << "new.img.bin";
+        QTest::newRow("folder name with .bin") << "roms.bin/new" << 2 << "roms.bin/new";
+    }
+    void saveAppliesTheExtensionRuleAndChecksum()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, entry);
+        QFETCH(QString, written);
+        QDir(dir.path()).mkpath(QStringLiteral("roms.bin"));
+        App app;
+        app.main.loadfile(writeFile("src.bin", BiosFixture::typical().bytes));
+        app.main.clocktab->core3dcombo->setCurrentIndex(115);
+        emit app.main.clocktab->core3dcombo->activated(115);
+        app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath(typed), entry});
+        app.main.SaveBIOS1->trigger();
+
+        const QString target = dir.filePath(written);
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(app.main.Pfad->text(), target);
+        const auto saved = readAll(target);
+        QCOMPARE(saved.size(), 65536u);
+        unsigned sum = 0;
+        for (auto b : saved)
+            sum += b;
+        QCOMPARE(sum % 256, 0u);
+        QCOMPARE(saved[coreClockPos], std::uint8_t{0xC8});
+        // The light keeps the state of the load.
+        QCOMPARE(app.main.Shape1->color(), QColor(0, 255, 0));
+    }
+
+    void failedOrEmptySaveKeepsEverything()
+    {
+        App app;
+        app.main.SaveBIOS1->trigger();  // nothing loaded
+        QCOMPARE(app.fake.dialogs.saveCalls.size(), 0u);
+        QCOMPARE(app.fake.messages.shown.size(), 1u);
+
+        const QString src = writeFile("src.bin", BiosFixture::typical().bytes);
+        app.main.loadfile(src);
+        const QString bad = dir.filePath("no/such/folder/out.rom");
+        app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, 2});
+        app.main.SaveBIOS1->trigger();
+        QCOMPARE(app.fake.messages.shown.back(), "Error cant save file: " + bad.toStdString());
+        QCOMPARE(app.main.Pfad->text(), src);
+
+        app.main.SaveBIOS1->trigger();  // cancelled
+        QCOMPARE(app.fake.messages.shown.size(), 2u);
+    }
+
+    void tabSwitchReadsThePageThatBecomesActive()
+    {
+        App app;
+        app.main.loadfile(writeFile("t.bin", BiosFixture::typical().bytes));
+        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
+        QCOMPARE(app.main.Timingtab->ComboBox1->currentText(), QStringLiteral("5"));
+        // Bytes changed behind the page's back show up at the next switch to it.
+        app.image.WriteByte(timingPos1, 0x3C);
+        app.main.PageControl2->setCurrentWidget(app.main.boottab);
+        QVERIFY(app.main.boottab->isEnabled());
+        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
+        QCOMPARE(app.main.Timingtab->ComboBox1->currentText(), QStringLiteral("3"));
+        QCOMPARE(app.main.Timingtab->ComboBox2->currentText(), QStringLiteral("12"));
+        QVERIFY(!app.image.anyMarked());  // reading never writes
+    }
+
+    void picksOnEveryTabLandInBytesAndMarks()
+    {
+        App app;
+        app.main.loadfile(writeFile("p.bin", BiosFixture::typical().bytes));
+
+        auto pick = [](QComboBox* list, int index) {
+            list->setCurrentIndex(index);
+            emit list->activated(index);
+        };
+        pick(app.main.clocktab->mem3dcombo, 235);  // 400 Mhz
+        QCOMPARE(app.image.ReadByte(memClockPos - 3), std::uint8_t{0x37});
+        QCOMPARE(app.image.ReadByte(memClockPos), std::uint8_t{0x90});
+        QVERIFY(app.image.IsByteChanged(memClockPos));
+
+        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
+        pick(app.main.Timingtab->ComboBox2, 12);
+        QCOMPARE(app.image.ReadByte(timingPos1), std::uint8_t{0x5C});
+        QVERIFY(app.image.IsByteChanged(timingPos1));
+
+        app.main.PageControl2->setCurrentWidget(app.main.Voltagestab);
+        pick(app.main.Voltagestab->ComboBox14, 1);
+        QCOMPARE(app.image.ReadByte(memVoltPos), std::uint8_t{0x03});
+        for (Pos p = memVoltPos; p < memVoltPos + 4; ++p)
+            QVERIFY(app.image.IsByteChanged(p));
+        pick(app.main.Voltagestab->ComboBox14, 0);
+        QVERIFY(!app.image.IsByteChanged(memVoltPos));
+    }
+
+    void hexViewIsPlacedAndPreviewsHighlightTheField()
+    {
+        App app;
+        app.main.loadfile(writeFile("h.bin", BiosFixture::typical().bytes));
+        app.main.show();
+        app.main.HexView1->trigger();
+        QVERIFY(app.hex.isVisible());
+        QVERIFY(app.hex.MPHexEditor1->isEnabled());
+        QCOMPARE(app.hex.width(), 408);
+
+        emit app.main.clocktab->core3dcombo->droppedDown();
+        std::vector<Pos> marked;
+        for (std::size_t p = 0; p < app.hex.fieldMarks.size(); ++p)
+            if (app.hex.fieldMarks[p])
+                marked.push_back(static_cast<Pos>(p));
+        QCOMPARE(marked, (std::vector<Pos>{coreClockPos, coreClockPos + 1}));
+        QCOMPARE(app.hex.MPHexEditor1->CaretPosition(), coreClockPos);
+        QCOMPARE(app.main.clocktab->core3dcombo->currentText(), QStringLiteral("300 Mhz"));
+    }
+
+    void shortImagesShowEmptyControls_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 100, 200, 400, 1000})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void shortImagesShowEmptyControls()
+    {
+        QFETCH(int, size);
+        App app;
+        app.main.loadfile(writeFile("short.bin", BiosFixture(static_cast<std::size_t>(size)).bytes));
+        QCOMPARE(app.image.ByteCount(), size);
+        QCOMPARE(app.main.PageControl2->isEnabled(), size > 0);
+        // A text field not wholly inside shows "--"; one inside shows its text.
+        QCOMPARE(app.main.biosinfo1->text(), size >= productPos + productLen ? QString() : QStringLiteral("--"));
+        QCOMPARE(app.main.Biosversion->text(), size >= versionPos + versionLen ? QString() : QStringLiteral("--"));
+        QCOMPARE(app.main.Shape1->color(), QColor(255, 0, 0));  // no size byte or a wrong one
+        for (int page = 0; page < app.main.PageControl2->count(); ++page)
+            app.main.PageControl2->setCurrentIndex(page);
+        QCOMPARE(app.main.clocktab->core3dcombo->currentIndex(), -1);
+        QCOMPARE(app.main.clocktab->core3dcombo->isEnabled(), size >= coreClockPos + 2);
+        QCOMPARE(app.main.Timingtab->ComboBox11->currentIndex(), size > timingPos7 ? 0 : -1);
+        QVERIFY(!app.main.Voltagestab->ComboBox14->isEnabled());
+        QVERIFY(app.fake.messages.shown.empty());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

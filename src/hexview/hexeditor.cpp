@@ -678,6 +678,12 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
         setCharColumnActive(!charColumn_);
         ensureCaretVisible();
         return;
+    case Qt::Key_Escape:
+        if (selecting_) {
+            clearSelection();
+            return;
+        }
+        break;
     case Qt::Key_A:
         if (ctrl && n > 0) {
             setSelection(0, n - 1);

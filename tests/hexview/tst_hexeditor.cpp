@@ -403,6 +403,9 @@ private slots:
         QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(editor.selectionStart(), 0);
         QCOMPARE(editor.selectionEnd(), 802);
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        QVERIFY(!editor.hasSelection());
+        QCOMPARE(editor.CaretPosition(), 0);
 
         QVERIFY(!editor.charColumnActive());
         QTest::keyClick(&editor, Qt::Key_Tab);

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "fields/clocks.h"
@@ -139,6 +142,124 @@ void BM_saveImageFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * largestImage);
 }
 BENCHMARK(BM_saveImageFile)->Unit(benchmark::kMillisecond);
+
+// ---- Against the memory-bandwidth floor, on a small and a very large image ----
+// Each operation is paired with the plainest loop over the same bytes: a byte sum
+// for the checksum, memcmp for the changed-mark refresh, read() into a buffer for
+// loading. Arguments: 128 KiB and 256 MiB.
+
+constexpr std::int64_t kib128 = 128 << 10;
+constexpr std::int64_t mib256 = std::int64_t{256} << 20;
+
+std::vector<std::uint8_t> plainBytes(std::int64_t size)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    for (std::size_t p = 0; p < bytes.size(); ++p)
+        bytes[p] = static_cast<std::uint8_t>(p * 131 + (p >> 9));
+    return bytes;
+}
+
+void BM_floor_byteSum(benchmark::State& state)
+{
+    const auto bytes = plainBytes(state.range(0));
+    for (auto _ : state) {
+        std::uint8_t sum = 0;
+        for (std::uint8_t b : bytes)
+            sum = static_cast<std::uint8_t>(sum + b);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_floor_byteSum)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+
+void BM_calcChecksum_vsFloor(benchmark::State& state)
+{
+    const auto bytes = plainBytes(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calcChecksum(std::span<const std::uint8_t>(bytes)));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_calcChecksum_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+
+void BM_floor_memcmp(benchmark::State& state)
+{
+    const auto reference = plainBytes(state.range(0));
+    auto work = reference;
+    work[work.size() / 2] ^= 0xFF;  // one edit in the middle, as after a pick
+    for (auto _ : state) {
+        // Compare up to the edit and past it, as a full comparison must.
+        const std::size_t half = work.size() / 2;
+        benchmark::DoNotOptimize(std::memcmp(work.data(), reference.data(), half));
+        benchmark::DoNotOptimize(
+            std::memcmp(work.data() + half + 1, reference.data() + half + 1, work.size() - half - 1));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_floor_memcmp)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+
+void BM_checklocal_vsFloor(benchmark::State& state)
+{
+    const auto reference = plainBytes(state.range(0));
+    ByteStore image;
+    image.assign(reference);
+    image.WriteByte(static_cast<Pos>(reference.size() / 2), reference[reference.size() / 2] ^ 0xFF);
+    for (auto _ : state) {
+        checklocal(image, reference);
+        benchmark::DoNotOptimize(image.IsByteChanged(0));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_checklocal_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+
+std::string writeTemp(const char* name, std::int64_t size)
+{
+    const std::string file = tempFile(name);
+    const auto bytes = plainBytes(size);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+void BM_floor_readIntoBuffer(benchmark::State& state)
+{
+    const std::string file = writeTemp("floor.rom", state.range(0));
+    for (auto _ : state) {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)));
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    std::filesystem::remove(file);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_floor_readIntoBuffer)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+
+// What opening a file does: read it whole, then fill the reference and the
+// working image from it.
+void BM_load_vsFloor(benchmark::State& state)
+{
+    const std::string file = writeTemp("load.rom", state.range(0));
+    ByteStore image;
+    std::vector<std::uint8_t> reference;
+    for (auto _ : state) {
+        ReadResult r = readImageFile(file);
+        if (!r.ok())
+            state.SkipWithError(r.error.c_str());
+        reference = r.bytes;
+        image.assign(std::move(r.bytes));
+        benchmark::DoNotOptimize(reference.data());
+    }
+    std::filesystem::remove(file);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_load_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,17 @@ namespace {
 constexpr std::size_t wordBits = 64;
 
 std::size_t wordsFor(std::size_t n) { return (n + wordBits - 1) / wordBits; }
+
+// One mark bit per byte of a 64-byte block, set where the two blocks differ.
+std::uint64_t differingBits(const std::uint8_t* a, const std::uint8_t* b)
+{
+    if (std::memcmp(a, b, wordBits) == 0)
+        return 0;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < wordBits; ++i)
+        bits |= std::uint64_t{a[i] != b[i]} << i;
+    return bits;
+}
 }  // namespace
 
 void ByteStore::resizeMarks(std::size_t n)
@@ -96,19 +107,21 @@ void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
     const std::size_t n = std::min(reference.size(), bytes_.size());
     const std::uint8_t* work = bytes_.data();
     const std::uint8_t* ref = reference.data();
+    // Equal stretches are the rule: compare 4 KiB at a time at memcmp speed and
+    // clear their marks at once; only a stretch that differs is looked at per byte.
+    constexpr std::size_t stretch = 64 * wordBits;
     std::size_t p = 0;
-    // Whole words of 64 bytes: equal blocks with no marks are skipped at memcmp speed.
-    for (; p + wordBits <= n; p += wordBits) {
-        std::uint64_t& word = marks_[p / wordBits];
-        if (std::memcmp(work + p, ref + p, wordBits) == 0) {
-            word = 0;
+    for (; p + stretch <= n; p += stretch) {
+        std::uint64_t* words = marks_.data() + p / wordBits;
+        if (std::memcmp(work + p, ref + p, stretch) == 0) {
+            std::fill(words, words + stretch / wordBits, std::uint64_t{0});
             continue;
         }
-        std::uint64_t bits = 0;
-        for (std::size_t i = 0; i < wordBits; ++i)
-            bits |= std::uint64_t{work[p + i] != ref[p + i]} << i;
-        word = bits;
+        for (std::size_t w = 0; w < stretch / wordBits; ++w)
+            words[w] = differingBits(work + p + w * wordBits, ref + p + w * wordBits);
     }
+    for (; p + wordBits <= n; p += wordBits)
+        marks_[p / wordBits] = differingBits(work + p, ref + p);
     for (; p < n; ++p)
         MarkByteChanged(static_cast<Pos>(p), work[p] != ref[p]);
 }

@@ -39,6 +39,13 @@ private:
 
 std::string errnoText(int err) { return std::strerror(err); }
 
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 constexpr std::int64_t maxImageSize = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
@@ -116,7 +123,9 @@ std::optional<std::string> writeFileAtomically(const std::string& fileName,
         ::unlink(tmpName.c_str());
         return errnoText(err);
     };
-    ::fchmod(fd.get(), exists ? (old.st_mode & 07777) : 0644);
+    // mkstemp makes the file private; give it the old file's mode, or for a new
+    // file the mode any program would give it under the user's umask.
+    ::fchmod(fd.get(), exists ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
     if (openFailed)
         *openFailed = false;
 

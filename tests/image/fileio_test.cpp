@@ -150,6 +150,19 @@ TEST(SaveImageFile, KeepsTheModeOfTheFileItReplaces)
     EXPECT_EQ(fs::status(dir / "m.bin").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST(SaveImageFile, GivesANewFileTheModeOfTheUmask)
+{
+    TempDir dir;
+    const mode_t old = ::umask(027);
+    ByteStore image;
+    image.assign({1, 0});
+    const bool saved = saveImageFile(image, (dir / "new.bin").string()).ok();
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(fs::status(dir / "new.bin").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST(SaveImageFile, ThroughASymbolicLinkWritesTheTargetAndKeepsTheLink)
 {
     TempDir dir;

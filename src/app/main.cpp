@@ -2,6 +2,8 @@
 // main window; closing the main window ends the program.
 
 #include <QApplication>
+#include <QRect>
+#include <QScreen>
 #include <QStringList>
 
 #include <exception>
@@ -60,6 +62,12 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)
         mainWindow.setStartupFile(args.at(1));
+    // The main window starts in the middle of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = mainWindow.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        mainWindow.move(frame.topLeft());
+    }
     mainWindow.show();
     return QApplication::exec();
 }

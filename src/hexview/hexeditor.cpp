@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "hexview/rowwidth.h"
+#include "image/imageops.h"
 
 namespace sorvane {
 
@@ -30,16 +31,9 @@ QColor buttonTextColor(const QWidget& w) { return w.palette().color(QPalette::Ac
 QColor currentOffsetColor(const QWidget& w) { return w.palette().color(QPalette::Active, QPalette::Light); }
 QColor currentOffsetBackground(const QWidget& w) { return w.palette().color(QPalette::Active, QPalette::Dark); }
 
-int hexValue(QChar c)
+int hexDigitOf(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
+    return c.unicode() < 0x80 ? hexDigitValue(static_cast<char>(c.unicode())) : -1;
 }
 
 int hexDigitCount(qint64 value)
@@ -594,7 +588,7 @@ bool HexEditor::typeCharacter(const QString& text)
         }
         lowNibble_ = false;
     } else {
-        const int digit = hexValue(c);
+        const int digit = hexDigitOf(c);
         if (digit < 0)
             return false;
         if (inserting && !lowNibble_) {

@@ -1,6 +1,6 @@
 #include "image/imageops.h"
 
-#include <numeric>
+#include <algorithm>
 #include <stdexcept>
 
 namespace sorvane {
@@ -9,7 +9,9 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
 
-int digitValue(char c)
+}  // namespace
+
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -19,6 +21,8 @@ int digitValue(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+namespace {
 
 void requireInside(const ByteStore& image, Pos pos, Pos count)
 {
@@ -30,8 +34,8 @@ void requireInside(const ByteStore& image, Pos pos, Pos count)
 
 std::uint8_t pairValue(std::string_view pair)
 {
-    const int hi = digitValue(pair[0]);
-    const int lo = digitValue(pair[1]);
+    const int hi = hexDigitValue(pair[0]);
+    const int lo = hexDigitValue(pair[1]);
     if (hi < 0 || lo < 0)
         throw std::invalid_argument("'" + std::string(pair) + "' is not a valid hexadecimal number.");
     return static_cast<std::uint8_t>(hi * 16 + lo);
@@ -97,7 +101,7 @@ void setString(ByteStore& image, std::string_view text, Pos pos)
 bool isHEX(std::string_view text)
 {
     for (char c : text)
-        if (digitValue(c) < 0)
+        if (hexDigitValue(c) < 0)
             return false;
     return true;
 }
@@ -188,7 +192,7 @@ std::uint32_t hexValue(std::string_view text)
         throw std::invalid_argument("'" + std::string(text) + "' is not a valid hexadecimal number.");
     std::uint32_t value = 0;
     for (char c : text)
-        value = value * 16 + static_cast<std::uint32_t>(digitValue(c));
+        value = value * 16 + static_cast<std::uint32_t>(hexDigitValue(c));
     return value;
 }
 

@@ -26,6 +26,8 @@ void setHexString(ByteStore& image, std::string_view text, Pos pos);
 void setString(ByteStore& image, std::string_view text, Pos pos);
 
 bool isHEX(std::string_view text);
+// 0..15 for a hex digit in either case, -1 for anything else.
+int hexDigitValue(char c);
 std::string IntToBin(std::int64_t value, int digits);
 std::int32_t BinToInt(std::string_view text);  // throws std::runtime_error (German texts)
 

@@ -12,7 +12,7 @@
 
 #include <sys/wait.h>
 
-#include "image/biosbuilder.h"
+#include "support/biosbuilder.h"
 
 using namespace sorvane;
 using namespace sorvane::test;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "image/biosbuilder.h"
+#include "support/biosbuilder.h"
 
 using namespace sorvane;
 using namespace sorvane::test;

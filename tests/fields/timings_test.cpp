@@ -5,7 +5,8 @@
 
 #include <stdexcept>
 
-#include "image/biosbuilder.h"
+#include "support/biosbuilder.h"
+#include "support/recordingmessages.h"
 
 using namespace sorvane;
 using namespace sorvane::test;

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "image/biosbuilder.h"
+#include "support/biosbuilder.h"
 
 using namespace sorvane;
 using namespace sorvane::test;

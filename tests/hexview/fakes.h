@@ -10,13 +10,9 @@
 #include "image/bytestore.h"
 #include "image/messages.h"
 #include "services/services.h"
+#include "support/recordingmessages.h"
 
 namespace sorvane::test {
-
-struct RecordingMessages : Messages {
-    std::vector<std::string> texts;
-    void show(const std::string& text) override { texts.push_back(text); }
-};
 
 struct RecordingClipboard : Clipboard {
     std::vector<QString> texts;

@@ -56,7 +56,7 @@ private slots:
         link_.reset();
         form_.reset();
         main_.reset();
-        messages_.texts.clear();
+        messages_.shown.clear();
         clipboard_.texts.clear();
     }
 
@@ -287,7 +287,7 @@ private slots:
         form.resize(width, 504);
         QTRY_COMPARE(form.MPHexEditor1->width(), width);
         QCOMPARE(form.MPHexEditor1->BytesPerRow(), bytesPerRow);
-        QVERIFY(messages_.texts.empty());
+        QVERIFY(messages_.shown.empty());
     }
 
     void formResizeRefusesTooNarrow()
@@ -298,8 +298,8 @@ private slots:
         form.resize(80, 504);
         QTRY_COMPARE(form.MPHexEditor1->width(), 80);
         QCOMPARE(form.MPHexEditor1->BytesPerRow(), 8);
-        QCOMPARE(messages_.texts.size(), std::size_t{1});
-        QVERIFY(QString::fromStdString(messages_.texts[0]).contains("between 1 and 256"));
+        QCOMPARE(messages_.shown.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(messages_.shown[0]).contains("between 1 and 256"));
     }
 
     void formShowSizesTheMarks()
@@ -352,12 +352,12 @@ private slots:
         link_->SelectHexes(pos, len, mode.toStdString());
 
         if (!accepted) {
-            QCOMPARE(messages_.texts, std::vector<std::string>{"Cant select with negative values."});
+            QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
             QCOMPARE(form.fieldMarks, marksBefore);
             QCOMPARE(form.MPHexEditor1->CaretPosition(), count > 0 ? 2 : 0);
             return;
         }
-        QVERIFY(messages_.texts.empty());
+        QVERIFY(messages_.shown.empty());
         QCOMPARE(form.fieldMarks.size(), std::size_t(count));
         for (int p = 0; p < count; ++p)
             QCOMPARE(bool(form.fieldMarks[p]), p >= pos && p < pos + len);
@@ -369,10 +369,10 @@ private slots:
         TForm5& form = makeWindow(64, false);
         link_->SelectHexes(10, 2, "seek");
         QVERIFY(form.fieldMarks.empty());
-        QVERIFY(messages_.texts.empty());
+        QVERIFY(messages_.shown.empty());
         QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
         link_->SelectHexes(0, 2, "seek");  // still checked while hidden
-        QCOMPARE(messages_.texts, std::vector<std::string>{"Cant select with negative values."});
+        QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
         QVERIFY(form.fieldMarks.empty());
     }
 
@@ -398,12 +398,12 @@ private slots:
         link_->seekPos(pos);
 
         if (accepted) {
-            QVERIFY(messages_.texts.empty());
+            QVERIFY(messages_.shown.empty());
             QCOMPARE(form.MPHexEditor1->CaretPosition(), pos);
             QVERIFY(bar().startsWith(QString("Position: ") + form.MPHexEditor1->PositionLabel(pos) + "  Byte : "));
             QTRY_COMPARE(QApplication::activeWindow(), main_.get());
         } else {
-            QCOMPARE(messages_.texts, std::vector<std::string>{"Cant seek"});
+            QCOMPARE(messages_.shown, std::vector<std::string>{"Cant seek"});
             QCOMPARE(form.MPHexEditor1->CaretPosition(), 3);
             QVERIFY(bar().startsWith("Position: 0x03"));
         }
@@ -415,7 +415,7 @@ private slots:
         link_->seekPos(0);
         link_->seekPos(10);
         link_->swapfocus();
-        QVERIFY(messages_.texts.empty());
+        QVERIFY(messages_.shown.empty());
         QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
         QCOMPARE(bar(), QString());
     }
@@ -463,7 +463,7 @@ private slots:
         QCOMPARE(bar(), QString("Position: 0x0190  Byte : 144  Word : 37264"));
 
         link_->previewField(0, 2);  // refused, but the caret still moves
-        QCOMPARE(messages_.texts, std::vector<std::string>{"Cant select with negative values."});
+        QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
         QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
     }
 };

@@ -13,7 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "image/biosbuilder.h"
+#include "support/biosbuilder.h"
+#include "support/recordingmessages.h"
 
 using namespace sorvane;
 using namespace sorvane::test;

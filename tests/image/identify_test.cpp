@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/biosbuilder.h"
+#include "support/biosbuilder.h"
 
 using namespace sorvane;
 using namespace sorvane::test;

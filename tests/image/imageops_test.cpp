@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "image/biosbuilder.h"
+#include "support/biosbuilder.h"
+#include "support/recordingmessages.h"
 
 using namespace sorvane;
 using namespace sorvane::test;

@@ -11,14 +11,9 @@
 #include "image/bytestore.h"
 #include "image/imageops.h"
 #include "mainwindow/editorhost.h"
+#include "support/recordingmessages.h"
 
 namespace sorvane::test {
-
-class RecordingMessages : public Messages {
-public:
-    void show(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
 
 class FakeHost : public EditorHost {
 public:

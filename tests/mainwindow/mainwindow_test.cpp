@@ -15,8 +15,6 @@
 
 #include <memory>
 
-#include "biosfixture.h"
-#include "fakeservices.h"
 #include "hexview/hexeditor.h"
 #include "hexview/tform5.h"
 #include "image/bytestore.h"
@@ -25,11 +23,25 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/timingtab.h"
 #include "mainwindow/voltagetab.h"
+#include "support/biosbuilder.h"
+#include "support/fakeservices.h"
 
 using namespace sorvane;
-using namespace sorvane::testing;
+using namespace sorvane::test;
 
 namespace {
+
+// The common test image with the texts and clocks these tests look for.
+Bytes typical()
+{
+    return BiosBuilder()
+        .text(versionPos, "1.02.07")
+        .text(datePos, "2005/03/14 10:22:01")
+        .text(productPos, "Test card 256MB")
+        .at(coreClockPos, {0x2C, 0x01})  // 300 MHz
+        .at(timingPos1, {0x5A})
+        .balanced();
+}
 
 QByteArray toBytes(const std::vector<std::uint8_t>& v)
 {
@@ -106,7 +118,7 @@ private slots:
     void openFromMenuShowsTextsDeviceAndLight()
     {
         App app;
-        const QString path = writeFile("card.rom", BiosFixture::typical().bytes);
+        const QString path = writeFile("card.rom", typical());
         app.fake.dialogs.openAnswers.push_back(FileChoice{path, 2});
         app.main.OpenBIOS1->trigger();
 
@@ -146,23 +158,21 @@ private slots:
         QFETCH(int, sizeByte);
         QFETCH(bool, balanced);
         QFETCH(QColor, light);
-        BiosFixture f(static_cast<std::size_t>(size));
+        BiosBuilder f(static_cast<std::size_t>(size));
         if (sizeByte >= 0)
-            f.put(2, {static_cast<std::uint8_t>(sizeByte)});
-        if (size > 100)
-            f.put(100, {0x33});
-        f.balanced();
+            f.sizeByte(static_cast<std::uint8_t>(sizeByte));
+        Bytes bytes = f.balanced();
         if (!balanced)
-            f.bytes.back() ^= 0x01;
+            bytes.back() ^= 0x01;
         App app;
-        app.main.loadfile(writeFile("light.bin", f.bytes));
+        app.main.loadfile(writeFile("light.bin", bytes));
         QCOMPARE(app.main.Shape1->color(), light);
     }
 
     void failedLoadChangesNothing()
     {
         App app;
-        const QString good = writeFile("good.bin", BiosFixture::typical().bytes);
+        const QString good = writeFile("good.bin", typical());
         app.main.loadfile(good);
         app.main.clocktab->core3dcombo->setCurrentIndex(115);
         emit app.main.clocktab->core3dcombo->activated(115);  // 200 Mhz
@@ -181,10 +191,9 @@ private slots:
     void unknownDeviceKeepsTheLastOne()
     {
         App app;
-        app.main.loadfile(writeFile("a.bin", BiosFixture::typical().bytes));
-        BiosFixture other;
-        other.text(versionPos, "9.99").balanced();
-        app.main.loadfile(writeFile("b.bin", other.bytes));
+        app.main.loadfile(writeFile("a.bin", typical()));
+        const Bytes other = BiosBuilder().text(versionPos, "9.99").at(vendorIdPos, {0, 0, 0, 0}).balanced();
+        app.main.loadfile(writeFile("b.bin", other));
         QCOMPARE(app.main.ComboBox5->currentText(), QStringLiteral("XG40 (A1 and later)"));
         QCOMPARE(app.main.Biosversion->text(), QStringLiteral("9.99"));
     }
@@ -192,7 +201,7 @@ private slots:
     void commandLineFileIsLoadedBeforeTheWindowIsDrawn()
     {
         App app;
-        const QString path = writeFile("with blanks in name.rom", BiosFixture::typical().bytes);
+        const QString path = writeFile("with blanks in name.rom", typical());
         app.main.setStartupFile(path);
         app.main.show();
         QCOMPARE(app.main.Pfad->text(), path);
@@ -202,11 +211,8 @@ private slots:
     void droppedFilesLoadInTurn()
     {
         App app;
-        BiosFixture first, third;
-        first.text(versionPos, "first").balanced();
-        third.text(versionPos, "third").balanced();
-        const QString a = writeFile("first.bin", first.bytes);
-        const QString c = writeFile("third.bin", third.bytes);
+        const QString a = writeFile("first.bin", BiosBuilder().text(versionPos, "first").balanced());
+        const QString c = writeFile("third.bin", BiosBuilder().text(versionPos, "third").balanced());
         drop(app.main, {a, dir.filePath("gone.bin"), c});
         QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Cant open File!"});
         QCOMPARE(app.main.Pfad->text(), c);
@@ -231,7 +237,7 @@ private slots:
         QFETCH(QString, written);
         QDir(dir.path()).mkpath(QStringLiteral("roms.bin"));
         App app;
-        app.main.loadfile(writeFile("src.bin", BiosFixture::typical().bytes));
+        app.main.loadfile(writeFile("src.bin", typical()));
         app.main.clocktab->core3dcombo->setCurrentIndex(115);
         emit app.main.clocktab->core3dcombo->activated(115);
         app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath(typed), entry});
@@ -258,7 +264,7 @@ private slots:
         QCOMPARE(app.fake.dialogs.saveCalls.size(), 0u);
         QCOMPARE(app.fake.messages.shown.size(), 1u);
 
-        const QString src = writeFile("src.bin", BiosFixture::typical().bytes);
+        const QString src = writeFile("src.bin", typical());
         app.main.loadfile(src);
         const QString bad = dir.filePath("no/such/folder/out.rom");
         app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, 2});
@@ -273,7 +279,7 @@ private slots:
     void tabSwitchReadsThePageThatBecomesActive()
     {
         App app;
-        app.main.loadfile(writeFile("t.bin", BiosFixture::typical().bytes));
+        app.main.loadfile(writeFile("t.bin", typical()));
         app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
         QCOMPARE(app.main.Timingtab->ComboBox1->currentText(), QStringLiteral("5"));
         // Bytes changed behind the page's back show up at the next switch to it.
@@ -289,7 +295,7 @@ private slots:
     void picksOnEveryTabLandInBytesAndMarks()
     {
         App app;
-        app.main.loadfile(writeFile("p.bin", BiosFixture::typical().bytes));
+        app.main.loadfile(writeFile("p.bin", typical()));
 
         auto pick = [](QComboBox* list, int index) {
             list->setCurrentIndex(index);
@@ -317,7 +323,7 @@ private slots:
     void hexViewIsPlacedAndPreviewsHighlightTheField()
     {
         App app;
-        app.main.loadfile(writeFile("h.bin", BiosFixture::typical().bytes));
+        app.main.loadfile(writeFile("h.bin", typical()));
         app.main.show();
         app.main.HexView1->trigger();
         QVERIFY(app.hex.isVisible());
@@ -344,7 +350,7 @@ private slots:
     {
         QFETCH(int, size);
         App app;
-        app.main.loadfile(writeFile("short.bin", BiosFixture(static_cast<std::size_t>(size)).bytes));
+        app.main.loadfile(writeFile("short.bin", Bytes(static_cast<std::size_t>(size), 0)));
         QCOMPARE(app.image.ByteCount(), size);
         QCOMPARE(app.main.PageControl2->isEnabled(), size > 0);
         // A text field not wholly inside shows "--"; one inside shows its text.

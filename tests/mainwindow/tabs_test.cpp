@@ -16,6 +16,7 @@
 #include "image/layout.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/fakehost.h"
+#include "support/biosbuilder.h"
 #include "mainwindow/timingtab.h"
 #include "mainwindow/voltagetab.h"
 
@@ -27,51 +28,28 @@ Q_DECLARE_METATYPE(Bytes)
 
 namespace {
 
-// A 64 KiB image with size byte 0x80, a device ID, both clocks, the timings, the
-// Hynix voltage pattern and a valid checksum; tests change the few bytes they are about.
-class Bios {
-public:
-    Bios()
-    {
-        at(0, {0x55, 0xAA, 0x80});
-        at(sorvane::vendorIdPos, {0x69, 0x10, 0x20, 0x00});
-        at(144, {0x12, 0x34, 0x5A, 0xFA, 0x00});  // memory: PLL, untouched byte, 250 MHz
-        at(184, {0x7C, 0x08, 0xA5, 0xC8, 0x00});  // core: PLL, untouched byte, 200 MHz
-        at(sorvane::timingPos1, {0x5A});
-        at(sorvane::timingPos2, {0x37});
-        at(sorvane::timingPos3, {0x40});
-        at(sorvane::timingPos4, {0x96});
-        at(sorvane::timingPos5, {0x20});
-        at(sorvane::timingPos6, {0x30});
-        at(sorvane::timingPos7, {0x02});
-        at(sorvane::memVoltPos, {0x02, 0x82, 0x02, 0x82});
-    }
-
-    Bios& at(Pos pos, std::initializer_list<std::uint8_t> values)
-    {
-        for (std::uint8_t v : values)
-            bytes_[static_cast<std::size_t>(pos++)] = v;
-        return *this;
-    }
-
-    Bytes build() const
-    {
-        unsigned sum = 0;
-        for (std::size_t i = 0; i + 1 < imageSize; ++i)
-            sum += bytes_[i];
-        Bytes out(bytes_.begin(), bytes_.end());
-        out[imageSize - 1] = static_cast<std::uint8_t>(-sum);
-        return out;
-    }
-
-private:
-    static constexpr std::size_t imageSize = 65536;
-    std::array<std::uint8_t, imageSize> bytes_{};
-};
+// The common test image with the bytes these pages are about: both clocks with
+// their PLL settings (and a byte between them that must stay), all timings and
+// the Hynix voltage pattern.
+sorvane::test::BiosBuilder Bios()
+{
+    sorvane::test::BiosBuilder b;
+    b.at(144, {0x12, 0x34, 0x5A, 0xFA, 0x00})  // memory: PLL, untouched byte, 250 MHz
+        .at(184, {0x7C, 0x08, 0xA5, 0xC8, 0x00})  // core: PLL, untouched byte, 200 MHz
+        .at(sorvane::timingPos1, {0x5A})
+        .at(sorvane::timingPos2, {0x37})
+        .at(sorvane::timingPos3, {0x40})
+        .at(sorvane::timingPos4, {0x96})
+        .at(sorvane::timingPos5, {0x20})
+        .at(sorvane::timingPos6, {0x30})
+        .at(sorvane::timingPos7, {0x02})
+        .at(sorvane::memVoltPos, {0x02, 0x82, 0x02, 0x82});
+    return b;
+}
 
 // The three pages as children of one window, over one fake main window.
 struct Pages {
-    explicit Pages(const Bytes& image = Bios().build())
+    explicit Pages(const Bytes& image = Bios().balanced())
     {
         host.load(image);
     }
@@ -211,7 +189,7 @@ void TabsTest::clockRead()
     QFETCH(QString, shown);
     QFETCH(QString, ddr);
 
-    Pages pages(Bios().at(pos, {stored[0], stored[1]}).build());
+    Pages pages(Bios().at(pos, {stored[0], stored[1]}).balanced());
     // Left from an earlier image: a value without an item clears it.
     pages.clocks->core3dcombo->setCurrentIndex(100);
     pages.clocks->mem3dcombo->setCurrentIndex(100);
@@ -256,7 +234,7 @@ void TabsTest::clockPick()
                     .at(144, {0xEE, 0xEE, 0x5A, 0x55, 0x00})
                     .at(184, {0xEE, 0xEE, 0xA5, 0x55, 0x00})
                     .at(sorvane::memClockPos, {0xFA, 0x00})
-                    .build());
+                    .balanced());
     pages.clocks->getclockrates();
     const Pos pos = memory ? sorvane::memClockPos : sorvane::coreClockPos;
     const Bytes before = pages.host.reference;
@@ -393,7 +371,7 @@ void TabsTest::timingWholeByte()
     QFETCH(std::uint8_t, stored);
     QFETCH(QString, shown);
 
-    Pages pages(Bios().at(sorvane::timingPos3, {stored}).build());
+    Pages pages(Bios().at(sorvane::timingPos3, {stored}).balanced());
     pages.timing->ComboBox6->setCurrentIndex(7);  // left from an earlier image
     pages.timing->gettimings();
     QCOMPARE(pages.timing->ComboBox6->currentText(), shown);
@@ -473,7 +451,7 @@ void TabsTest::voltageRead()
     QFETCH(bool, enabled);
     QFETCH(QString, shown);
 
-    Pages pages(Bios().at(sorvane::memVoltPos, {stored[0], stored[1], stored[2], stored[3]}).build());
+    Pages pages(Bios().at(sorvane::memVoltPos, {stored[0], stored[1], stored[2], stored[3]}).balanced());
     pages.voltage->getvoltages();
     QCOMPARE(pages.voltage->ComboBox14->isEnabled(), enabled);
     QCOMPARE(pages.voltage->ComboBox14->currentText(), shown);
@@ -498,11 +476,11 @@ void TabsTest::voltageSwitchMarksAndUnmarks()
 
 void TabsTest::voltageNeitherPatternKeepsSelection()
 {
-    Pages pages(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x83}).build());
+    Pages pages(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x83}).balanced());
     pages.voltage->getvoltages();
     QVERIFY(pages.voltage->ComboBox14->isEnabled());
 
-    pages.host.load(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x00}).build());
+    pages.host.load(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x00}).balanced());
     pages.voltage->getvoltages();
     QVERIFY(!pages.voltage->ComboBox14->isEnabled());
     QCOMPARE(pages.voltage->ComboBox14->currentText(), QStringLiteral("Samsung"));
@@ -527,7 +505,7 @@ void TabsTest::shortImage()
     Pages pages;
     pages.readAll();  // every list shows a value from the full image
 
-    Bytes shortImage = Bios().build();
+    Bytes shortImage = Bios().balanced();
     shortImage.resize(static_cast<std::size_t>(size));
     pages.host.load(shortImage);
     pages.readAll();
@@ -554,7 +532,7 @@ void TabsTest::shortImage()
     QCOMPARE(pages.host.swapfocuses, 0);
 
     // The next full image brings every list back.
-    pages.host.load(Bios().build());
+    pages.host.load(Bios().balanced());
     pages.readAll();
     for (QComboBox* list : pages.window.findChildren<QComboBox*>()) {
         QVERIFY2(list->isEnabled(), qPrintable(list->objectName()));
@@ -584,7 +562,7 @@ void TabsTest::pickOutsideImageIsReported()
     QFETCH(QString, list);
     QFETCH(int, index);
 
-    Bytes image = Bios().build();
+    Bytes image = Bios().balanced();
     image.resize(static_cast<std::size_t>(size));
     Pages pages(image);
     pages.readAll();

@@ -78,6 +78,12 @@ public:
     }
 
     Bytes bytes() const { return bytes_; }
+    // The bytes with the checksum made right for them.
+    Bytes balanced() const
+    {
+        BiosBuilder copy(*this);
+        return copy.fixChecksum().bytes();
+    }
     ByteStore store() const
     {
         ByteStore s;
@@ -132,19 +138,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-}  // namespace sorvane::test
-
-#include "image/messages.h"
-
-namespace sorvane::test {
-
-// Records every message instead of showing it.
-class RecordingMessages : public Messages {
-public:
-    void show(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
 };
 
 }  // namespace sorvane::test

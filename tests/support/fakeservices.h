@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "services/services.h"
+#include "support/recordingmessages.h"
 
-namespace sorvane::testing {
-
-class FakeMessages : public Messages {
-public:
-    void show(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
+namespace sorvane::test {
 
 class FakeDialogs : public FileDialogs {
 public:
@@ -69,11 +64,11 @@ public:
 };
 
 struct FakeServices {
-    FakeMessages messages;
+    RecordingMessages messages;
     FakeDialogs dialogs;
     FakeClipboard clipboard;
     FakeShell shell;
     Services services{messages, dialogs, clipboard, shell};
 };
 
-}  // namespace sorvane::testing
+}  // namespace sorvane::test

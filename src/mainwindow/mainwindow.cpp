@@ -364,6 +364,7 @@ void MainWindow::handletabs()
         Timingtab->gettimings();
     else if (page == Voltagestab)
         Voltagestab->getvoltages();
+    emit pageRead(page);
 }
 
 void MainWindow::PageControl2Change(int) { handletabs(); }

@@ -113,6 +113,8 @@ public:
 signals:
     // Raised at the end of every completed load, after the refresh.
     void imageLoaded();
+    // Raised each time a page's reader has set its controls from the image.
+    void pageRead(QWidget* page);
 
 protected:
     void showEvent(QShowEvent* event) override;

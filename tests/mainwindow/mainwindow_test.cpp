@@ -279,6 +279,21 @@ private slots:
     void tabSwitchReadsThePageThatBecomesActive()
     {
         App app;
+        QSignalSpy reads(&app.main, &MainWindow::pageRead);
+        app.main.loadfile(writeFile("t.bin", typical()));
+        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
+        app.main.PageControl2->setCurrentWidget(app.main.boottab);
+        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
+        // The load reads the active page only; each switch reads the new page once.
+        const QList<QWidget*> expected{app.main.clocktab, app.main.Timingtab, app.main.boottab, app.main.Timingtab};
+        QCOMPARE(reads.size(), expected.size());
+        for (qsizetype i = 0; i < reads.size(); ++i)
+            QCOMPARE(reads[i][0].value<QWidget*>(), expected[i]);
+    }
+
+    void tabSwitchShowsTheImageAsItIsNow()
+    {
+        App app;
         app.main.loadfile(writeFile("t.bin", typical()));
         app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
         QCOMPARE(app.main.Timingtab->ComboBox1->currentText(), QStringLiteral("5"));

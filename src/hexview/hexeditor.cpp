@@ -88,7 +88,8 @@ void HexEditor::updateMetrics()
     const Pos n = store_.ByteCount();
     const qint64 lastRowStart = n > 0 ? (static_cast<qint64>(n) - 1) / bytesPerRow_ * bytesPerRow_ : 0;
     labelDigits_ = hexDigitCount(lastRowStart);
-    gutterWidth_ = std::max(rowRuleGutter, (labelDigits_ + 3) * charWidth_);
+    // "0x", the digits, and one character of space on either side.
+    gutterWidth_ = std::max(rowRuleGutter, (labelDigits_ + 4) * charWidth_);
     updatePitch();
 }
 

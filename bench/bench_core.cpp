@@ -25,11 +25,19 @@ using namespace sorvane;
 
 constexpr Pos largestImage = 255 * sizeUnit;
 
-std::vector<std::uint8_t> makeImage(Pos size)
+// Bytes that vary from position to position, so no loop sees a constant.
+std::vector<std::uint8_t> plainBytes(std::int64_t size)
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     for (std::size_t p = 0; p < bytes.size(); ++p)
-        bytes[p] = static_cast<std::uint8_t>(p * 31 + 7);
+        bytes[p] = static_cast<std::uint8_t>(p * 131 + (p >> 9));
+    return bytes;
+}
+
+// A consistent image: size byte and checksum right.
+std::vector<std::uint8_t> makeImage(Pos size)
+{
+    std::vector<std::uint8_t> bytes = plainBytes(size);
     bytes[sizeBytePos] = static_cast<std::uint8_t>(size / sizeUnit);
     bytes.back() = calcChecksum(bytes);
     return bytes;
@@ -41,21 +49,6 @@ std::string tempFile(const char* name)
             ("sorvane-bench-" + std::to_string(::getpid()) + "-" + name))
         .string();
 }
-
-// The refresh after every edit: compare the whole image with the reference.
-void BM_checklocal_afterOneEdit(benchmark::State& state)
-{
-    const auto reference = makeImage(static_cast<Pos>(state.range(0)));
-    ByteStore image;
-    image.assign(reference);
-    image.WriteByte(coreClockPos, 0x90);
-    for (auto _ : state) {
-        checklocal(image, reference);
-        benchmark::DoNotOptimize(image.IsByteChanged(coreClockPos));
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_checklocal_afterOneEdit)->Arg(65536)->Arg(largestImage);
 
 // The worst case for the comparison: every byte differs.
 void BM_checklocal_everyByteChanged(benchmark::State& state)
@@ -72,15 +65,6 @@ void BM_checklocal_everyByteChanged(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * largestImage);
 }
 BENCHMARK(BM_checklocal_everyByteChanged);
-
-void BM_calcChecksum(benchmark::State& state)
-{
-    const auto bytes = makeImage(static_cast<Pos>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(calcChecksum(bytes));
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_calcChecksum)->Arg(65536)->Arg(largestImage);
 
 // One pick in a clock list: write the PLL setting and the clock, then refresh marks.
 void BM_clockPick(benchmark::State& state)
@@ -110,23 +94,6 @@ void BM_identifyAndIntegrity(benchmark::State& state)
 }
 BENCHMARK(BM_identifyAndIntegrity);
 
-void BM_readImageFile(benchmark::State& state)
-{
-    const std::string file = tempFile("read.rom");
-    const auto bytes = makeImage(largestImage);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    for (auto _ : state) {
-        ReadResult r = readImageFile(file);
-        if (!r.ok())
-            state.SkipWithError(r.error.c_str());
-        benchmark::DoNotOptimize(r.bytes.data());
-    }
-    std::filesystem::remove(file);
-    state.SetBytesProcessed(state.iterations() * largestImage);
-}
-BENCHMARK(BM_readImageFile)->Unit(benchmark::kMicrosecond);
-
 // A save writes a temporary file, syncs it and renames it over the target.
 void BM_saveImageFile(benchmark::State& state)
 {
@@ -150,14 +117,6 @@ BENCHMARK(BM_saveImageFile)->Unit(benchmark::kMillisecond);
 
 constexpr std::int64_t kib128 = 128 << 10;
 constexpr std::int64_t mib256 = std::int64_t{256} << 20;
-
-std::vector<std::uint8_t> plainBytes(std::int64_t size)
-{
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    for (std::size_t p = 0; p < bytes.size(); ++p)
-        bytes[p] = static_cast<std::uint8_t>(p * 131 + (p >> 9));
-    return bytes;
-}
 
 void BM_floor_byteSum(benchmark::State& state)
 {

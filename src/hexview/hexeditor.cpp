@@ -22,8 +22,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
-
 // The control's own colours for the parts that follow the platform.
 QColor windowColor(const QWidget& w) { return w.palette().color(QPalette::Active, QPalette::Base); }
 QColor buttonFaceColor(const QWidget& w) { return w.palette().color(QPalette::Active, QPalette::Button); }
@@ -34,16 +32,6 @@ QColor currentOffsetBackground(const QWidget& w) { return w.palette().color(QPal
 int hexDigitOf(QChar c)
 {
     return c.unicode() < 0x80 ? hexDigitValue(static_cast<char>(c.unicode())) : -1;
-}
-
-int hexDigitCount(qint64 value)
-{
-    int digits = 1;
-    while (value >= 16) {
-        value /= 16;
-        ++digits;
-    }
-    return digits;
 }
 
 }  // namespace
@@ -59,10 +47,9 @@ HexEditor::HexEditor(ByteStore& store, QWidget* parent) : QAbstractScrollArea(pa
         target.prepare(QTransform(), font_);
     };
     for (int b = 0; b < 256; ++b) {
-        const char pair[3] = {hexDigits[b >> 4], hexDigits[b & 15], 0};
         // Control codes, DEL and the C1 controls have no visible glyph: they show as '.'.
         const bool visible = b >= 32 && !(b >= 127 && b < 160);
-        prepareText(hexTexts_[static_cast<std::size_t>(b)], QString::fromLatin1(pair, 2));
+        prepareText(hexTexts_[static_cast<std::size_t>(b)], QString::fromStdString(toHex(static_cast<std::uint32_t>(b), 2)));
         prepareText(charTexts_[static_cast<std::size_t>(b)],
                     QString(QChar(visible ? static_cast<char16_t>(b) : u'.')));
     }
@@ -73,21 +60,25 @@ HexEditor::HexEditor(ByteStore& store, QWidget* parent) : QAbstractScrollArea(pa
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     store_.setLengthObserver([this] { lengthChanged(); });
-    updateMetrics();
+    measureFont();
     lengthChanged();
 }
 
 HexEditor::~HexEditor() { store_.setLengthObserver(nullptr); }
 
-void HexEditor::updateMetrics()
+void HexEditor::measureFont()
 {
     const QFontMetrics fm(font_);
     charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
     ascent_ = fm.ascent();
     rowHeight_ = fm.height() + 2;
+}
+
+void HexEditor::updateGutter()
+{
     const Pos n = store_.ByteCount();
     const qint64 lastRowStart = n > 0 ? (static_cast<qint64>(n) - 1) / bytesPerRow_ * bytesPerRow_ : 0;
-    labelDigits_ = hexDigitCount(lastRowStart);
+    labelDigits_ = static_cast<int>(toHex(static_cast<std::uint32_t>(lastRowStart), 1).size());
     // "0x", the digits, and one character of space on either side.
     gutterWidth_ = std::max(rowRuleGutter, (labelDigits_ + 4) * charWidth_);
     updatePitch();
@@ -156,7 +147,7 @@ void HexEditor::lengthChanged()
         selecting_ = false;
         lowNibble_ = false;
     }
-    updateMetrics();
+    updateGutter();
     updateScrollRanges();
     viewport()->update();
 }
@@ -167,7 +158,7 @@ void HexEditor::setBytesPerRow(int n)
     if (n == bytesPerRow_)
         return;
     bytesPerRow_ = n;
-    updateMetrics();
+    updateGutter();
     updateScrollRanges();
     ensureCaretVisible();
     viewport()->update();
@@ -276,28 +267,16 @@ bool HexEditor::IsInSelection(Pos pos) const
 
 std::string HexEditor::SelectedBytesAsHex() const
 {
-    std::string text;
-    if (!selecting_)
-        return text;
-    const auto bytes = store_.bytes();
-    const Pos end = std::min<Pos>(selectionEnd(), store_.ByteCount() - 1);
-    text.reserve(2 * static_cast<std::size_t>(end - selectionStart() + 1));
-    for (Pos p = selectionStart(); p <= end; ++p) {
-        const std::uint8_t b = bytes[static_cast<std::size_t>(p)];
-        text.push_back(hexDigits[b >> 4]);
-        text.push_back(hexDigits[b & 15]);
-    }
-    return text;
+    if (!selecting_ || store_.empty())
+        return {};
+    return grabHexString(store_, selectionStart(), selectionEnd() - selectionStart() + 1);
 }
 
 std::string HexEditor::SelectedBytesAsText() const
 {
     if (!selecting_ || store_.empty())
         return {};
-    const auto bytes = store_.bytes();
-    const Pos end = std::min<Pos>(selectionEnd(), store_.ByteCount() - 1);
-    const auto* first = bytes.data() + selectionStart();
-    return std::string(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - selectionStart() + 1));
+    return grabCharString(store_, selectionStart(), selectionEnd() - selectionStart() + 1);
 }
 
 Pos HexEditor::CellToPosition(int col, int row) const
@@ -432,7 +411,7 @@ void HexEditor::paintEvent(QPaintEvent* event)
         painter.setPen(buttonTextColor(*this));
         for (int i = 0; i < bytesPerRow_; ++i) {
             painter.drawStaticText(hexX(i) + digitOffset(), 1, hexTexts_[static_cast<std::size_t>(i & 255)]);
-            painter.drawStaticText(charX(i), 1, charTexts_[static_cast<unsigned char>(hexDigits[i & 15])]);
+            painter.drawStaticText(charX(i), 1, charTexts_[static_cast<unsigned char>(toHex(static_cast<std::uint32_t>(i & 15), 1)[0])]);
         }
     }
 

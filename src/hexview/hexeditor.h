@@ -42,9 +42,6 @@ public:
     explicit HexEditor(ByteStore& store, QWidget* parent = nullptr);
     ~HexEditor() override;
 
-    ByteStore& store() { return store_; }
-    const ByteStore& store() const { return store_; }
-
     // Passthroughs to the working image. WriteByte and MarkByteChanged do not redraw.
     Pos ByteCount() const { return store_.ByteCount(); }
     std::uint8_t ReadByte(Pos pos) const { return store_.ReadByte(pos); }
@@ -136,7 +133,8 @@ private:
         bool lowNibble;
     };
 
-    void updateMetrics();
+    void measureFont();   // once: the font does not change
+    void updateGutter();  // when the length or the row width changes
     void updatePitch();
     int digitOffset() const;
     void updateScrollRanges();

@@ -97,8 +97,7 @@ void ClockTab::core3dcomboClick(int index)
 {
     guarded(host_.messages(), [this, index] {
         writeClock(host_.image(), coreClockPos, index);
-        host_.checklocal();
-        host_.swapfocus();
+        host_.fieldWritten();
     });
 }
 
@@ -107,8 +106,7 @@ void ClockTab::mem3dcomboClick(int index)
     guarded(host_.messages(), [this, index] {
         writeClock(host_.image(), memClockPos, index);
         Label20->setText(QString::fromStdString(ddrText(clockFromIndex(index))));
-        host_.checklocal();
-        host_.swapfocus();
+        host_.fieldWritten();
     });
 }
 

@@ -18,6 +18,12 @@ public:
     virtual void checklocal() = 0;
     // Shows freshly written bytes in the hex window (when it is visible).
     virtual void swapfocus() = 0;
+    // What follows every write of an editor: the marks, then the hex window.
+    void fieldWritten()
+    {
+        checklocal();
+        swapfocus();
+    }
     // Highlights a field's bytes and scrolls the hex view to them.
     virtual void previewField(Pos pos, Pos len) = 0;
     virtual void SelectHexes(Pos pos, Pos len, const std::string& mode) = 0;

@@ -123,7 +123,7 @@ void MainWindow::buildInfoGroup()
     Label31 = plainLabel(QStringLiteral("Device :"), GroupBox3);
     ComboBox5 = new QComboBox(GroupBox3);
     for (const DeviceId& device : deviceIds)
-        ComboBox5->addItem(QString::fromLatin1(device.name.data(), static_cast<qsizetype>(device.name.size())));
+        ComboBox5->addItem(fromImageText(device.name));
     ComboBox5->setCurrentIndex(-1);
     ComboBox5->setEnabled(false);
 
@@ -240,12 +240,16 @@ void MainWindow::loadfile(const QString& fileName)
 
 void MainWindow::afterLoadRefresh(const QString& fileName)
 {
-    Pfad->setText(fileName);
-    Pfad->setToolTip(fileName);
+    showFileName(fileName);
     getbasicinfos();
     calcintegrity();
     handletabs();
-    emit imageLoaded();
+}
+
+void MainWindow::showFileName(const QString& fileName)
+{
+    Pfad->setText(fileName);
+    Pfad->setToolTip(fileName);  // the label may be too narrow for a long path
 }
 
 void MainWindow::FormShow()
@@ -308,8 +312,7 @@ void MainWindow::SaveBIOS1Click()
         QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
     QDir::setCurrent(QFileInfo(choice->path).absolutePath());
     if (savefile(image_, QFile::encodeName(target).toStdString(), services_.messages)) {
-        Pfad->setText(target);
-        Pfad->setToolTip(target);
+        showFileName(target);
     }
 }
 

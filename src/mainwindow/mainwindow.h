@@ -60,8 +60,6 @@ public:
     void getadvinfos();
     void getbootbootsettings();
 
-    const std::vector<std::uint8_t>& referenceImage() const { return reference_; }
-
     // EditorHost
     ByteStore& image() override { return image_; }
     Messages& messages() override { return services_.messages; }
@@ -111,8 +109,6 @@ public:
     QAction* About1;
 
 signals:
-    // Raised at the end of every completed load, after the refresh.
-    void imageLoaded();
     // Raised each time a page's reader has set its controls from the image.
     void pageRead(QWidget* page);
 
@@ -130,6 +126,7 @@ private:
     void buildWarnings(QWidget* central);
     void buildMenu();
     void afterLoadRefresh(const QString& fileName);
+    void showFileName(const QString& fileName);
     // Runs one event handler; an error it raises is shown and the program goes on.
     template <class F>
     void handle(F&& handler)

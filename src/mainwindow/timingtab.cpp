@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "image/layout.h"
+#include "services/services.h"
 
 namespace sorvane {
 
@@ -27,14 +28,13 @@ TimingTab::TimingTab(EditorHost& host, QWidget* parent)
     for (std::size_t i = 0; i < timings.size(); ++i) {
         const Timing& timing = timings[i];
         auto* list = new DropDownCombo(this);
-        list->setObjectName(QString::fromLatin1(timing.list.data(), static_cast<qsizetype>(timing.list.size())));
+        list->setObjectName(fromImageText(timing.list));
         for (int value = 0; value < timingItemCount(timing.part); ++value)
             list->addItem(QString::number(value));
         list->setCurrentIndex(-1);
         list->setProperty(tagProperty, timing.pos);
 
-        auto* caption = new QLabel(
-            QString::fromLatin1(timing.caption.data(), static_cast<qsizetype>(timing.caption.size())), this);
+        auto* caption = new QLabel(fromImageText(timing.caption), this);
         caption->setBuddy(list);
 
         const int row = static_cast<int>(i) % rowsPerColumn;
@@ -97,8 +97,7 @@ void TimingTab::pick(DropDownCombo* sender, TimingPart part, int index)
 {
     guarded(host_.messages(), [&] {
         writeTiming(host_.image(), host_.messages(), tagOf(sender), part, index);
-        host_.checklocal();
-        host_.swapfocus();
+        host_.fieldWritten();
     });
 }
 

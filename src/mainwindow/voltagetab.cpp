@@ -5,6 +5,7 @@
 
 #include "fields/voltage.h"
 #include "image/layout.h"
+#include "services/services.h"
 
 namespace sorvane {
 
@@ -18,7 +19,7 @@ VoltageTab::VoltageTab(EditorHost& host, QWidget* parent)
     Label33->setObjectName(QStringLiteral("Label33"));
     ComboBox14->setObjectName(QStringLiteral("ComboBox14"));
     for (const VoltagePattern& pattern : voltagePatterns)
-        ComboBox14->addItem(QString::fromLatin1(pattern.name.data(), static_cast<qsizetype>(pattern.name.size())));
+        ComboBox14->addItem(fromImageText(pattern.name));
     ComboBox14->setCurrentIndex(-1);
     ComboBox14->setEnabled(false);
     Label33->setBuddy(ComboBox14);
@@ -60,8 +61,7 @@ void VoltageTab::ComboBox14Click(int index)
 {
     guarded(host_.messages(), [this, index] {
         writeVoltage(host_.image(), index);
-        host_.checklocal();
-        host_.swapfocus();
+        host_.fieldWritten();
     });
 }
 

@@ -57,21 +57,10 @@ void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->s
 
 void QtShell::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
-QString fromImageText(const std::string& text)
+QString fromImageText(std::string_view text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<std::string> toImageText(const QString& text)
-{
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return std::nullopt;
-        out += static_cast<char>(c.unicode());
-    }
-    return out;
-}
 
 }  // namespace sorvane

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <string_view>
 
 #include "image/messages.h"
 
@@ -73,9 +74,8 @@ public:
     void openUrl(const QUrl& url) override;
 };
 
-// Image text is one character per byte; these convert without loss.
-QString fromImageText(const std::string& text);
-// nullopt when a character has no one-byte code.
-std::optional<std::string> toImageText(const QString& text);
+// Image text (and the program's own tables) is one character per byte; this
+// converts without loss.
+QString fromImageText(std::string_view text);
 
 }  // namespace sorvane

@@ -541,6 +541,11 @@ void HexEditor::removeRange(Pos pos, Pos count, Pos caretAfter)
     emit changed();
 }
 
+void HexEditor::removeSelection()
+{
+    removeRange(selectionStart(), selectionEnd() - selectionStart() + 1, selectionStart());
+}
+
 bool HexEditor::typeCharacter(const QString& text)
 {
     if (text.size() != 1)
@@ -578,13 +583,7 @@ bool HexEditor::typeCharacter(const QString& text)
             caret_ = at;
             lowNibble_ = true;
         } else {
-            std::uint8_t b = store_.ReadByte(caret_);
-            if (!lowNibble_) {
-                b = static_cast<std::uint8_t>((digit << 4) | (b & 0x0F));
-            } else {
-                b = static_cast<std::uint8_t>((b & 0xF0) | digit);
-            }
-            store_.WriteByte(caret_, b);
+            store_.WriteByte(caret_, replaceNibble(store_.ReadByte(caret_), lowNibble_ ? 2 : 1, digit));
             if (!inserting)
                 store_.MarkByteChanged(caret_, true);
             if (!lowNibble_) {
@@ -675,7 +674,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Delete:
         if (n > 0 && (store_.insertMode() || ctrl)) {
             if (selecting_ && store_.insertMode())
-                removeRange(selectionStart(), selectionEnd() - selectionStart() + 1, selectionStart());
+                removeSelection();
             else
                 removeRange(caret_, 1, caret_);
         }
@@ -684,7 +683,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
         if (n > 0 && store_.insertMode()) {
             emit keyPressed(event->text());
             if (selecting_)
-                removeRange(selectionStart(), selectionEnd() - selectionStart() + 1, selectionStart());
+                removeSelection();
             else if (caret_ > 0)
                 removeRange(caret_ - 1, 1, caret_ - 1);
         } else {

@@ -145,6 +145,7 @@ private:
     HitResult hitTest(const QPoint& point) const;
     bool typeCharacter(const QString& text);
     void removeRange(Pos pos, Pos count, Pos caretAfter);
+    void removeSelection();
     void paintRow(QPainter& painter, qint64 row, int y) const;
     int hexX(int index) const;
     int charX(int index) const;

@@ -143,10 +143,13 @@ void setNibble(ByteStore& image, Messages& messages, int half, Pos pos, int valu
         return;
     }
     requireInside(image, pos, 1);
-    const std::uint8_t b = image.ReadByte(pos);
-    const auto v = static_cast<std::uint8_t>(value);
-    image.WriteByte(pos, half == 1 ? static_cast<std::uint8_t>((v << 4) | (b & 0x0F))
-                                   : static_cast<std::uint8_t>((b & 0xF0) | v));
+    image.WriteByte(pos, replaceNibble(image.ReadByte(pos), half, value));
+}
+
+std::uint8_t replaceNibble(std::uint8_t b, int half, int value)
+{
+    const auto v = static_cast<std::uint8_t>(value & 0x0F);
+    return half == 1 ? static_cast<std::uint8_t>((v << 4) | (b & 0x0F)) : static_cast<std::uint8_t>((b & 0xF0) | v);
 }
 
 void checklocal(ByteStore& image, std::span<const std::uint8_t> reference)

@@ -32,6 +32,8 @@ std::string IntToBin(std::int64_t value, int digits);
 std::int32_t BinToInt(std::string_view text);  // throws std::runtime_error (German texts)
 
 int getNibble(const ByteStore& image, int half, Pos pos);
+// The byte with its high (half 1) or low (half 2) four bits replaced by value (0..15).
+std::uint8_t replaceNibble(std::uint8_t b, int half, int value);
 // A value outside 0..15 is reported through messages and writes nothing.
 void setNibble(ByteStore& image, Messages& messages, int half, Pos pos, int value);
 

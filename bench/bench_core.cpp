@@ -39,7 +39,7 @@ std::vector<std::uint8_t> makeImage(Pos size)
 {
     std::vector<std::uint8_t> bytes = plainBytes(size);
     bytes[sizeBytePos] = static_cast<std::uint8_t>(size / sizeUnit);
-    bytes.back() = calcChecksum(bytes);
+    bytes.back() = computeChecksum(bytes);
     return bytes;
 }
 
@@ -51,20 +51,20 @@ std::string tempFile(const char* name)
 }
 
 // The worst case for the comparison: every byte differs.
-void BM_checklocal_everyByteChanged(benchmark::State& state)
+void BM_refreshChangedMarks_everyByteChanged(benchmark::State& state)
 {
     const auto reference = makeImage(largestImage);
     ByteStore image;
     image.assign(reference);
-    for (Pos p = 0; p < image.ByteCount(); ++p)
-        image.WriteByte(p, static_cast<std::uint8_t>(~image.ReadByte(p)));
+    for (Pos p = 0; p < image.byteCount(); ++p)
+        image.writeByte(p, static_cast<std::uint8_t>(~image.readByte(p)));
     for (auto _ : state) {
-        checklocal(image, reference);
-        benchmark::DoNotOptimize(image.IsByteChanged(0));
+        refreshChangedMarks(image, reference);
+        benchmark::DoNotOptimize(image.isByteChanged(0));
     }
     state.SetBytesProcessed(state.iterations() * largestImage);
 }
-BENCHMARK(BM_checklocal_everyByteChanged);
+BENCHMARK(BM_refreshChangedMarks_everyByteChanged);
 
 // One pick in a clock list: write the PLL setting and the clock, then refresh marks.
 void BM_clockPick(benchmark::State& state)
@@ -75,7 +75,7 @@ void BM_clockPick(benchmark::State& state)
     int index = 0;
     for (auto _ : state) {
         writeClock(image, coreClockPos, index);
-        checklocal(image, reference);
+        refreshChangedMarks(image, reference);
         index = (index + 1) % clockItemCount;
     }
 }
@@ -88,7 +88,7 @@ void BM_identifyAndIntegrity(benchmark::State& state)
     ByteStore image;
     image.assign(reference);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(getBasicInfo(image));
+        benchmark::DoNotOptimize(identify(image));
         benchmark::DoNotOptimize(integrityState(integrityFigures(image, reference)));
     }
 }
@@ -135,7 +135,7 @@ void BM_calcChecksum_vsFloor(benchmark::State& state)
 {
     const auto bytes = plainBytes(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(calcChecksum(std::span<const std::uint8_t>(bytes)));
+        benchmark::DoNotOptimize(computeChecksum(std::span<const std::uint8_t>(bytes)));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_calcChecksum_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
@@ -156,19 +156,19 @@ void BM_floor_memcmp(benchmark::State& state)
 }
 BENCHMARK(BM_floor_memcmp)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
 
-void BM_checklocal_vsFloor(benchmark::State& state)
+void BM_refreshChangedMarks_vsFloor(benchmark::State& state)
 {
     const auto reference = plainBytes(state.range(0));
     ByteStore image;
     image.assign(reference);
-    image.WriteByte(static_cast<Pos>(reference.size() / 2), reference[reference.size() / 2] ^ 0xFF);
+    image.writeByte(static_cast<Pos>(reference.size() / 2), reference[reference.size() / 2] ^ 0xFF);
     for (auto _ : state) {
-        checklocal(image, reference);
-        benchmark::DoNotOptimize(image.IsByteChanged(0));
+        refreshChangedMarks(image, reference);
+        benchmark::DoNotOptimize(image.isByteChanged(0));
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_checklocal_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_refreshChangedMarks_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
 
 std::string writeTemp(const char* name, std::int64_t size)
 {

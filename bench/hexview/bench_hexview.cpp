@@ -11,14 +11,14 @@
 #include <map>
 #include <memory>
 
-#include "hexview/tform5.h"
+#include "hexview/hexwindow.h"
 #include "services/services.h"
 
 namespace {
 
 using sorvane::ByteStore;
 using sorvane::Pos;
-using sorvane::TForm5;
+using sorvane::HexWindow;
 
 struct NoMessages : sorvane::Messages {
     void show(const std::string&) override {}
@@ -33,7 +33,7 @@ struct Fixture {
     ByteStore image;
     NoMessages messages;
     NoClipboard clipboard;
-    std::unique_ptr<TForm5> form;
+    std::unique_ptr<HexWindow> form;
 
     explicit Fixture(Pos n)
     {
@@ -41,8 +41,8 @@ struct Fixture {
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 7);
         image.assign(std::move(bytes));
-        form = std::make_unique<TForm5>(image, clipboard, messages);
-        form->MPHexEditor1->setEnabled(true);
+        form = std::make_unique<HexWindow>(image, clipboard, messages);
+        form->hexEditor->setEnabled(true);
         form->show();
         QApplication::processEvents();
         const Pos mid = n / 2;
@@ -53,9 +53,9 @@ struct Fixture {
         for (Pos p = mid + 16; p < mid + 20; ++p)
             form->hitMarks[static_cast<std::size_t>(p)] = true;
         for (Pos p = mid; p < mid + 64; p += 3)
-            image.MarkByteChanged(p, true);
-        form->MPHexEditor1->MoveCaret(mid, 0);
-        form->MPHexEditor1->setSelection(mid + 8, mid + 12);
+            image.setByteChanged(p, true);
+        form->hexEditor->moveCaret(mid, sorvane::CaretOrigin::Start);
+        form->hexEditor->setSelection(mid + 8, mid + 12);
     }
 };
 
@@ -76,14 +76,14 @@ void BM_Repaint(benchmark::State& state)
     const bool large = state.range(1) != 0;
     f.form->resize(large ? QSize(1900, 1000) : QSize(408, 504));
     QApplication::processEvents();
-    QWidget* view = f.form->MPHexEditor1->viewport();
+    QWidget* view = f.form->hexEditor->viewport();
     QImage target(view->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         view->render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.counters["rows"] = f.form->MPHexEditor1->visibleRows();
-    state.counters["bytesPerRow"] = f.form->MPHexEditor1->BytesPerRow();
+    state.counters["rows"] = f.form->hexEditor->visibleRows();
+    state.counters["bytesPerRow"] = f.form->hexEditor->bytesPerRow();
     f.form->resize(408, 504);
     QApplication::processEvents();
 }
@@ -92,10 +92,10 @@ void BM_Repaint(benchmark::State& state)
 void BM_MoveCaretToEnd(benchmark::State& state)
 {
     Fixture& f = fixture(static_cast<Pos>(state.range(0)));
-    sorvane::HexEditor& editor = *f.form->MPHexEditor1;
+    sorvane::HexEditor& editor = *f.form->hexEditor;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(editor.MoveCaret(0, 2));
-        benchmark::DoNotOptimize(editor.MoveCaret(0, 0));
+        benchmark::DoNotOptimize(editor.moveCaret(0, sorvane::CaretOrigin::LastByte));
+        benchmark::DoNotOptimize(editor.moveCaret(0, sorvane::CaretOrigin::Start));
     }
 }
 
@@ -103,13 +103,13 @@ void BM_MoveCaretToEnd(benchmark::State& state)
 void BM_MoveCaretToEndAndRepaint(benchmark::State& state)
 {
     Fixture& f = fixture(static_cast<Pos>(state.range(0)));
-    sorvane::HexEditor& editor = *f.form->MPHexEditor1;
+    sorvane::HexEditor& editor = *f.form->hexEditor;
     QWidget* view = editor.viewport();
     QImage target(view->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        editor.MoveCaret(0, 2);
+        editor.moveCaret(0, sorvane::CaretOrigin::LastByte);
         view->render(&target);
-        editor.MoveCaret(0, 0);
+        editor.moveCaret(0, sorvane::CaretOrigin::Start);
         benchmark::DoNotOptimize(target.constBits());
     }
 }

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "hexview/tform5.h"
+#include "hexview/hexwindow.h"
 #include "image/bytestore.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/mainwindow.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     sorvane::ByteStore image;
 
     sorvane::MainWindow mainWindow(image, services);
-    sorvane::TForm5 hexWindow(image, clipboard, messages);
+    sorvane::HexWindow hexWindow(image, clipboard, messages);
     mainWindow.attachHexWindow(hexWindow);
 
     const QStringList args = QCoreApplication::arguments();

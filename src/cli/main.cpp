@@ -30,11 +30,11 @@ std::string latin1ToUtf8(const std::string& text)
     return out;
 }
 
-std::string_view integrityWord(Led led)
+std::string_view integrityWord(IntegrityState state)
 {
-    switch (led) {
-    case Led::Green: return "green";
-    case Led::Yellow: return "yellow";
+    switch (state) {
+    case IntegrityState::Good: return "green";
+    case IntegrityState::ChecksumError: return "yellow";
     default: return "red";
     }
 }
@@ -62,9 +62,9 @@ int runInfo(const std::string& file, bool asJson)
     ByteStore image;
     image.assign(std::move(read.bytes));
 
-    const BasicInfo info = getBasicInfo(image);
+    const BasicInfo info = identify(image);
     const IntegrityFigures figures = integrityFigures(image, reference);
-    const Led led = integrityState(figures);
+    const IntegrityState state = integrityState(figures);
 
     if (asJson) {
         nlohmann::json j;
@@ -73,7 +73,7 @@ int runInfo(const std::string& file, bool asJson)
         j["projected_size"] = figures.projectedSize ? nlohmann::json(*figures.projectedSize) : nlohmann::json(nullptr);
         j["stored_checksum"] = optHexByte(figures.actualChecksum);
         j["calculated_checksum"] = optHexByte(figures.calculatedChecksum);
-        j["integrity"] = integrityWord(led);
+        j["integrity"] = integrityWord(state);
         j["device"] = info.device ? nlohmann::json(deviceIds[static_cast<std::size_t>(*info.device)].name)
                                   : nlohmann::json(nullptr);
         j["version"] = optText(info.version);
@@ -97,7 +97,7 @@ int runInfo(const std::string& file, bool asJson)
               << "Calculated checksum: "
               << (figures.calculatedChecksum ? toHex(static_cast<std::uint32_t>(*figures.calculatedChecksum), 2) : "--")
               << '\n'
-              << "Integrity:           " << integrityWord(led) << '\n';
+              << "Integrity:           " << integrityWord(state) << '\n';
     return 0;
 }
 

@@ -10,20 +10,20 @@ namespace sorvane {
 
 std::string_view pllSetting(int mhz)
 {
-    if (mhz < mhzTableFirst || mhz > mhzTableLast)
+    if (mhz < pllTableFirstMhz || mhz > pllTableLastMhz)
         return {};
-    return mhzTable[static_cast<std::size_t>(mhz - mhzTableFirst)];
+    return pllTable[static_cast<std::size_t>(mhz - pllTableFirstMhz)];
 }
 
 int clockFromIndex(int index)
 {
-    return index <= lastSingleStepIndex ? index + mhzTableFirst : (index - lastSingleStepIndex) * 5 + 300;
+    return index <= lastSingleStepIndex ? index + pllTableFirstMhz : (index - lastSingleStepIndex) * 5 + 300;
 }
 
 int indexFromClock(int mhz)
 {
     if (mhz <= 300)
-        return mhz - mhzTableFirst;
+        return mhz - pllTableFirstMhz;
     // Remainders 1 and 2 round down, 3 and 4 round up; no tie is possible.
     return lastSingleStepIndex + (mhz - 300 + 2) / 5;
 }
@@ -56,7 +56,7 @@ std::optional<int> readClock(const ByteStore& image, Pos clockPos)
 {
     if (!image.holds(clockPos, clockLen))
         return std::nullopt;
-    return static_cast<int>(hexValue(reversehex(grabHexString(image, clockPos, clockLen))));
+    return static_cast<int>(hexValue(reverseHexPairs(readHex(image, clockPos, clockLen))));
 }
 
 void writeClock(ByteStore& image, Pos clockPos, int index)
@@ -66,8 +66,8 @@ void writeClock(ByteStore& image, Pos clockPos, int index)
     if (!clockFieldInside(image, clockPos))
         throw std::out_of_range("The clock field at " + std::to_string(clockPos) + " lies outside the image.");
     const int mhz = clockFromIndex(index);
-    setHexString(image, pllSetting(mhz), clockPos - pllOffset);
-    setHexString(image, reversehex(toHex(static_cast<std::uint32_t>(mhz), 4)), clockPos);
+    writeHex(image, pllSetting(mhz), clockPos - pllOffset);
+    writeHex(image, reverseHexPairs(toHex(static_cast<std::uint32_t>(mhz), 4)), clockPos);
 }
 
 }  // namespace sorvane

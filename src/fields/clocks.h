@@ -11,8 +11,8 @@
 
 namespace sorvane {
 
-inline constexpr int mhzTableFirst = 85;
-inline constexpr int mhzTableLast = 400;
+inline constexpr int pllTableFirstMhz = 85;
+inline constexpr int pllTableLastMhz = 400;
 inline constexpr int clockItemCount = 236;   // 85..300 in steps of 1, 305..400 in steps of 5
 inline constexpr int lastSingleStepIndex = 215;  // index of 300 MHz
 
@@ -20,7 +20,7 @@ inline constexpr int lastSingleStepIndex = 215;  // index of 300 MHz
 // The two hex bytes are stored in the order written (first two digits first).
 // 192 MHz holds 6A23: the 6A22 once listed there gives 255 MHz on the clock
 // synthesizer, a third above the clock picked.
-inline constexpr std::array<std::string_view, mhzTableLast - mhzTableFirst + 1> mhzTable{
+inline constexpr std::array<std::string_view, pllTableLastMhz - pllTableFirstMhz + 1> pllTable{
     "4662", "4762", "4862", "4962", "4A62", "6463", "4B62", "4C62", "4D62", "3A42",
     "3B42", "6444", "3C42", "6644", "3D42", "3761", "5443", "2A41", "4042", "3923",
     "2B41", "5843", "2C41", "4342", "3C23", "4442", "5C43", "2E41", "4642", "2F41",

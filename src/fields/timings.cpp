@@ -13,25 +13,25 @@ std::optional<int> readTiming(const ByteStore& image, Pos pos, TimingPart part)
     if (!image.holds(pos, 1))
         return std::nullopt;
     switch (part) {
-    case TimingPart::HighNibble: return getNibble(image, 1, pos);
-    case TimingPart::LowNibble: return getNibble(image, 2, pos);
+    case TimingPart::HighNibble: return readNibble(image, Nibble::High, pos);
+    case TimingPart::LowNibble: return readNibble(image, Nibble::Low, pos);
     case TimingPart::WholeByte: break;
     }
-    return image.ReadByte(pos);
+    return image.readByte(pos);
 }
 
 void writeTiming(ByteStore& image, Messages& messages, Pos pos, TimingPart part, int value)
 {
     switch (part) {
-    case TimingPart::HighNibble: setNibble(image, messages, 1, pos, value); return;
-    case TimingPart::LowNibble: setNibble(image, messages, 2, pos, value); return;
+    case TimingPart::HighNibble: writeNibble(image, messages, Nibble::High, pos, value); return;
+    case TimingPart::LowNibble: writeNibble(image, messages, Nibble::Low, pos, value); return;
     case TimingPart::WholeByte: break;
     }
     if (value < 0 || value > 255)
         throw std::out_of_range("A timing byte holds 0 to 255.");
     if (!image.holds(pos, 1))
         throw std::out_of_range("The timing byte at " + std::to_string(pos) + " lies outside the image.");
-    image.WriteByte(pos, static_cast<std::uint8_t>(value));
+    image.writeByte(pos, static_cast<std::uint8_t>(value));
 }
 
 }  // namespace sorvane

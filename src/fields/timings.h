@@ -16,7 +16,7 @@ enum class TimingPart { HighNibble, LowNibble, WholeByte };
 struct Timing {
     std::string_view caption;
     std::string_view list;  // the list's name
-    Pos pos;                // the byte the timing lives in (the list's Tag)
+    Pos pos;                // the byte the timing lives in (the list's fieldPos property)
     TimingPart part;
 };
 
@@ -25,16 +25,16 @@ inline constexpr int byteItemCount = 65;    // 0..64
 
 // In reading order; the first five stand in the left column, the rest in the right.
 inline constexpr std::array<Timing, 10> timings{{
-    {"tRP:", "ComboBox1", timingPos1, TimingPart::HighNibble},
-    {"tRRD:", "ComboBox2", timingPos1, TimingPart::LowNibble},
-    {"tRCDRD:", "ComboBox3", timingPos2, TimingPart::HighNibble},
-    {"tRCDWR:", "ComboBox4", timingPos2, TimingPart::LowNibble},
-    {"tRAS:", "ComboBox6", timingPos3, TimingPart::WholeByte},
-    {"tDPL (tWR):", "ComboBox7", timingPos4, TimingPart::HighNibble},
-    {"tCDLR (tWTR):", "ComboBox8", timingPos4, TimingPart::LowNibble},
-    {"tRC:", "ComboBox9", timingPos5, TimingPart::WholeByte},
-    {"tFRC:", "ComboBox10", timingPos6, TimingPart::WholeByte},
-    {"tMRD:", "ComboBox11", timingPos7, TimingPart::WholeByte},
+    {"tRP:", "trpList", timingPos1, TimingPart::HighNibble},
+    {"tRRD:", "trrdList", timingPos1, TimingPart::LowNibble},
+    {"tRCDRD:", "trcdrdList", timingPos2, TimingPart::HighNibble},
+    {"tRCDWR:", "trcdwrList", timingPos2, TimingPart::LowNibble},
+    {"tRAS:", "trasList", timingPos3, TimingPart::WholeByte},
+    {"tDPL (tWR):", "tdplList", timingPos4, TimingPart::HighNibble},
+    {"tCDLR (tWTR):", "tcdlrList", timingPos4, TimingPart::LowNibble},
+    {"tRC:", "trcList", timingPos5, TimingPart::WholeByte},
+    {"tFRC:", "tfrcList", timingPos6, TimingPart::WholeByte},
+    {"tMRD:", "tmrdList", timingPos7, TimingPart::WholeByte},
 }};
 
 int timingItemCount(TimingPart part);

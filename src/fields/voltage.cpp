@@ -11,7 +11,7 @@ std::optional<int> readVoltage(const ByteStore& image)
 {
     if (!image.holds(memVoltPos, memVoltLen))
         return std::nullopt;
-    const std::string bytes = grabHexString(image, memVoltPos, memVoltLen);
+    const std::string bytes = readHex(image, memVoltPos, memVoltLen);
     std::optional<int> found;
     for (std::size_t i = 0; i < voltagePatterns.size(); ++i)
         if (bytes == voltagePatterns[i].hex)
@@ -23,7 +23,7 @@ void writeVoltage(ByteStore& image, int index)
 {
     if (index < 0 || index >= static_cast<int>(voltagePatterns.size()))
         throw std::out_of_range("No voltage pattern has index " + std::to_string(index) + ".");
-    setHexString(image, voltagePatterns[static_cast<std::size_t>(index)].hex, memVoltPos);
+    writeHex(image, voltagePatterns[static_cast<std::size_t>(index)].hex, memVoltPos);
 }
 
 }  // namespace sorvane

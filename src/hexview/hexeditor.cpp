@@ -76,7 +76,7 @@ void HexEditor::measureFont()
 
 void HexEditor::updateGutter()
 {
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     const qint64 lastRowStart = n > 0 ? (static_cast<qint64>(n) - 1) / bytesPerRow_ * bytesPerRow_ : 0;
     labelDigits_ = static_cast<int>(toHex(static_cast<std::uint32_t>(lastRowStart), 1).size());
     // "0x", the digits, and one character of space on either side.
@@ -101,7 +101,7 @@ int HexEditor::charX(int index) const { return hexX(bytesPerRow_) + charWidth_ /
 
 qint64 HexEditor::rowCount() const
 {
-    return (static_cast<qint64>(store_.ByteCount()) + bytesPerRow_ - 1) / bytesPerRow_;
+    return (static_cast<qint64>(store_.byteCount()) + bytesPerRow_ - 1) / bytesPerRow_;
 }
 
 int HexEditor::visibleRows() const { return std::max(1, (viewport()->height() - rowHeight_) / rowHeight_); }
@@ -139,7 +139,7 @@ void HexEditor::updateScrollRanges()
 
 void HexEditor::lengthChanged()
 {
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     const Pos last = std::max<Pos>(0, n - 1);
     caret_ = std::clamp<Pos>(caret_, 0, last);
     anchor_ = std::clamp<Pos>(anchor_, 0, last);
@@ -164,7 +164,7 @@ void HexEditor::setBytesPerRow(int n)
     viewport()->update();
 }
 
-void HexEditor::Repaint() { viewport()->update(); }
+void HexEditor::redraw() { viewport()->update(); }
 
 void HexEditor::setCharColumnActive(bool on)
 {
@@ -197,7 +197,7 @@ void HexEditor::ensureCaretVisible()
 
 void HexEditor::placeCaret(qint64 pos, bool extend)
 {
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     if (n == 0)
         return;
     const Pos target = static_cast<Pos>(std::clamp<qint64>(pos, 0, n - 1));
@@ -215,23 +215,21 @@ void HexEditor::placeCaret(qint64 pos, bool extend)
     viewport()->update();
 }
 
-Pos HexEditor::MoveCaret(Pos pos, int origin)
+Pos HexEditor::moveCaret(Pos pos, CaretOrigin origin)
 {
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     if (n == 0)
         return -1;
     qint64 target = pos;
     switch (origin) {
-    case 0:
+    case CaretOrigin::Start:
         break;
-    case 1:
+    case CaretOrigin::Caret:
         target += caret_;
         break;
-    case 2:
+    case CaretOrigin::LastByte:
         target += n - 1;
         break;
-    default:
-        throw std::invalid_argument("MoveCaret: origin must be 0, 1 or 2.");
     }
     placeCaret(target, false);
     return caret_;
@@ -243,7 +241,7 @@ Pos HexEditor::selectionEnd() const { return std::max(anchor_, caret_); }
 
 void HexEditor::setSelection(Pos anchor, Pos caret)
 {
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     if (n == 0)
         return;
     anchor_ = std::clamp<Pos>(anchor, 0, n - 1);
@@ -260,26 +258,26 @@ void HexEditor::clearSelection()
     viewport()->update();
 }
 
-bool HexEditor::IsInSelection(Pos pos) const
+bool HexEditor::isSelected(Pos pos) const
 {
     return selecting_ && pos >= selectionStart() && pos <= selectionEnd();
 }
 
-std::string HexEditor::SelectedBytesAsHex() const
+std::string HexEditor::selectedBytesAsHex() const
 {
     if (!selecting_ || store_.empty())
         return {};
-    return grabHexString(store_, selectionStart(), selectionEnd() - selectionStart() + 1);
+    return readHex(store_, selectionStart(), selectionEnd() - selectionStart() + 1);
 }
 
-std::string HexEditor::SelectedBytesAsText() const
+std::string HexEditor::selectedBytesAsText() const
 {
     if (!selecting_ || store_.empty())
         return {};
-    return grabCharString(store_, selectionStart(), selectionEnd() - selectionStart() + 1);
+    return readChars(store_, selectionStart(), selectionEnd() - selectionStart() + 1);
 }
 
-Pos HexEditor::CellToPosition(int col, int row) const
+Pos HexEditor::cellToPosition(int col, int row) const
 {
     int index = 0;
     if (col > bytesPerRow_)
@@ -291,7 +289,7 @@ Pos HexEditor::CellToPosition(int col, int row) const
     return static_cast<Pos>(std::min<qint64>(pos, std::numeric_limits<Pos>::max()));
 }
 
-QString HexEditor::PositionLabel(Pos pos) const
+QString HexEditor::positionText(Pos pos) const
 {
     return QStringLiteral("0x") +
            QString::number(static_cast<quint32>(pos), 16).toUpper().rightJustified(labelDigits_, QLatin1Char('0'));
@@ -304,11 +302,11 @@ CellColors HexEditor::cellColors(int col, int row, Pos pos) const
     // Fixed order: column colours, changed mark, selection, then the hook.
     const int index = (col - 1) % bytesPerRow_;
     CellColors c{index % 2 == 0 ? evenColumnColor() : oddColumnColor(), windowColor(*this)};
-    if (store_.IsByteChanged(pos)) {
+    if (store_.isByteChanged(pos)) {
         c.text = changedTextColor();
         c.background = changedBackgroundColor();
     }
-    if (IsInSelection(pos)) {
+    if (isSelected(pos)) {
         c.text = palette().color(QPalette::Active, QPalette::HighlightedText);
         c.background = palette().color(QPalette::Active, QPalette::Highlight);
     }
@@ -319,7 +317,7 @@ CellColors HexEditor::cellColors(int col, int row, Pos pos) const
 
 void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
 {
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     const qint64 start = row * bytesPerRow_;
     const int count = static_cast<int>(std::min<qint64>(bytesPerRow_, n - start));
     const int gridRow = static_cast<int>(std::min<qint64>(row + 1, std::numeric_limits<int>::max()));
@@ -331,7 +329,7 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
     const bool caretRow = caret_ / bytesPerRow_ == row;
     painter.fillRect(0, y, gutterWidth_, rowHeight_, caretRow ? currentOffsetBackground(*this) : buttonFaceColor(*this));
     painter.setPen(caretRow ? currentOffsetColor(*this) : QColor(Qt::black));
-    painter.drawText(charWidth_, baseline, PositionLabel(static_cast<Pos>(start)));
+    painter.drawText(charWidth_, baseline, positionText(static_cast<Pos>(start)));
 
     const int hexCell = hexPitch_;
     for (int i = 0; i < count; ++i) {
@@ -478,7 +476,7 @@ HexEditor::HitResult HexEditor::hitTest(const QPoint& point) const
     }
     index = std::clamp(index, 0, bytesPerRow_ - 1);
     const qint64 pos = row * bytesPerRow_ + index;
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     hit.pos = static_cast<Pos>(std::clamp<qint64>(pos, 0, std::max<Pos>(0, n - 1)));
     if (pos > n - 1)
         hit.lowNibble = false;
@@ -535,7 +533,7 @@ void HexEditor::removeRange(Pos pos, Pos count, Pos caretAfter)
     store_.removeBytes(pos, count);
     selecting_ = false;
     lowNibble_ = false;
-    caret_ = std::clamp<Pos>(caretAfter, 0, std::max<Pos>(0, store_.ByteCount() - 1));
+    caret_ = std::clamp<Pos>(caretAfter, 0, std::max<Pos>(0, store_.byteCount() - 1));
     ensureCaretVisible();
     viewport()->update();
     emit changed();
@@ -551,7 +549,7 @@ bool HexEditor::typeCharacter(const QString& text)
     if (text.size() != 1)
         return false;
     const QChar c = text.front();
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     const bool inserting = store_.insertMode();
     if (!inserting && n == 0)
         return false;
@@ -565,10 +563,10 @@ bool HexEditor::typeCharacter(const QString& text)
         if (inserting) {
             const Pos at = n == 0 ? 0 : caret_;
             store_.insertBytes(at, std::span<const std::uint8_t>(&b, 1));
-            caret_ = std::min<Pos>(at + 1, store_.ByteCount() - 1);
+            caret_ = std::min<Pos>(at + 1, store_.byteCount() - 1);
         } else {
-            store_.WriteByte(caret_, b);
-            store_.MarkByteChanged(caret_, true);
+            store_.writeByte(caret_, b);
+            store_.setByteChanged(caret_, true);
             caret_ = std::min<Pos>(caret_ + 1, n - 1);
         }
         lowNibble_ = false;
@@ -583,14 +581,14 @@ bool HexEditor::typeCharacter(const QString& text)
             caret_ = at;
             lowNibble_ = true;
         } else {
-            store_.WriteByte(caret_, replaceNibble(store_.ReadByte(caret_), lowNibble_ ? 2 : 1, digit));
+            store_.writeByte(caret_, replaceNibble(store_.readByte(caret_), lowNibble_ ? Nibble::Low : Nibble::High, digit));
             if (!inserting)
-                store_.MarkByteChanged(caret_, true);
+                store_.setByteChanged(caret_, true);
             if (!lowNibble_) {
                 lowNibble_ = true;
             } else {
                 lowNibble_ = false;
-                caret_ = std::min<Pos>(caret_ + 1, store_.ByteCount() - 1);
+                caret_ = std::min<Pos>(caret_ + 1, store_.byteCount() - 1);
             }
         }
     }
@@ -605,7 +603,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
 {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const Pos n = store_.ByteCount();
+    const Pos n = store_.byteCount();
     const qint64 bpr = bytesPerRow_;
     const qint64 rowStart = caret_ / bpr * bpr;
 

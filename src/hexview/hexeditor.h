@@ -3,10 +3,10 @@
 // image, shown in place. The widget holds the caret and the selection; the bytes
 // and their changed marks stay in the ByteStore.
 //
-// Cell model (used by CellToPosition and the draw-cell hook): column 0 is the
-// offset gutter and row 0 the header row; columns 1..BytesPerRow are the hex
-// cells of a row and the next BytesPerRow columns its character cells; row r >= 1
-// shows the bytes from (r - 1) * BytesPerRow on.
+// Cell model (used by cellToPosition and the draw-cell hook): column 0 is the
+// offset gutter and row 0 the header row; columns 1..bytesPerRow are the hex
+// cells of a row and the next bytesPerRow columns its character cells; row r >= 1
+// shows the bytes from (r - 1) * bytesPerRow on.
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -27,6 +27,9 @@ class QPainter;
 
 namespace sorvane {
 
+// What a caret move counts from: the first byte, the caret, or the last byte.
+enum class CaretOrigin { Start, Caret, LastByte };
+
 // The colours a cell's text is drawn with; the draw-cell hook may change them.
 struct CellColors {
     QColor text;
@@ -42,23 +45,23 @@ public:
     explicit HexEditor(ByteStore& store, QWidget* parent = nullptr);
     ~HexEditor() override;
 
-    // Passthroughs to the working image. WriteByte and MarkByteChanged do not redraw.
-    Pos ByteCount() const { return store_.ByteCount(); }
-    std::uint8_t ReadByte(Pos pos) const { return store_.ReadByte(pos); }
-    void WriteByte(Pos pos, std::uint8_t b) { store_.WriteByte(pos, b); }
-    void Resize(Pos n) { store_.Resize(n); }
-    bool IsByteChanged(Pos pos) const { return store_.IsByteChanged(pos); }
-    void MarkByteChanged(Pos pos, bool flag) { store_.MarkByteChanged(pos, flag); }
+    // Passthroughs to the working image. writeByte and setByteChanged do not redraw.
+    Pos byteCount() const { return store_.byteCount(); }
+    std::uint8_t readByte(Pos pos) const { return store_.readByte(pos); }
+    void writeByte(Pos pos, std::uint8_t b) { store_.writeByte(pos, b); }
+    void setByteCount(Pos n) { store_.setByteCount(n); }
+    bool isByteChanged(Pos pos) const { return store_.isByteChanged(pos); }
+    void setByteChanged(Pos pos, bool flag) { store_.setByteChanged(pos, flag); }
 
-    int BytesPerRow() const { return bytesPerRow_; }
+    int bytesPerRow() const { return bytesPerRow_; }
     // Throws std::out_of_range outside 1..256 and keeps the old value.
     void setBytesPerRow(int n);
 
-    // The byte under the caret, 0 .. max(0, ByteCount - 1).
-    Pos CaretPosition() const { return caret_; }
-    // origin 0: pos; 1: caret + pos; 2: last byte + pos. Clamped into the image;
-    // clears the selection and scrolls the fewest rows. -1 (nothing done) when empty.
-    Pos MoveCaret(Pos pos, int origin);
+    // The byte under the caret, 0 .. max(0, byteCount - 1).
+    Pos caretPosition() const { return caret_; }
+    // To pos counted from the origin. Clamped into the image; clears the selection
+    // and scrolls the fewest rows. -1 (nothing done) when empty.
+    Pos moveCaret(Pos pos, CaretOrigin origin);
 
     // Selection, both ends included. A selection exists only after a drag, a
     // Shift move or setSelection.
@@ -67,12 +70,12 @@ public:
     Pos selectionEnd() const;
     void setSelection(Pos anchor, Pos caret);
     void clearSelection();
-    bool IsInSelection(Pos pos) const;
-    std::string SelectedBytesAsHex() const;
-    std::string SelectedBytesAsText() const;  // one char per byte, unconverted
+    bool isSelected(Pos pos) const;
+    std::string selectedBytesAsHex() const;
+    std::string selectedBytesAsText() const;  // one char per byte, unconverted
 
-    Pos CellToPosition(int col, int row) const;
-    QString PositionLabel(Pos pos) const;
+    Pos cellToPosition(int col, int row) const;
+    QString positionText(Pos pos) const;
 
     // True while the character column has the caret (Tab switches).
     bool charColumnActive() const { return charColumn_; }
@@ -83,7 +86,7 @@ public:
     void setDrawCellHook(DrawCellHook hook) { hook_ = std::move(hook); }
 
     // Redraws the whole control.
-    void Repaint();
+    void redraw();
 
     // The colours the control decides for a byte cell, hook included.
     CellColors cellColors(int col, int row, Pos pos) const;

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "hexview/tform5.h"
+#include "hexview/hexwindow.h"
 
 namespace sorvane {
 
-HexLink::HexLink(TForm5& hexWindow, QWidget& mainWindow, ByteStore& image, Messages& messages)
+HexLink::HexLink(HexWindow& hexWindow, QWidget& mainWindow, ByteStore& image, Messages& messages)
     : hex_(hexWindow), main_(mainWindow), image_(image), messages_(messages)
 {
 }
 
-void HexLink::SelectHexes(Pos pos, Pos len, const std::string& mode)
+void HexLink::highlightField(Pos pos, Pos len, CaretMove move)
 {
-    const Pos n = image_.ByteCount();
+    const Pos n = image_.byteCount();
     // The field must start after the first byte and end before the last one.
     const std::int64_t end = std::int64_t{pos} + len;
     if (!(pos > 0 && len > 0 && n > 0 && end < n && pos < n)) {
@@ -25,8 +25,8 @@ void HexLink::SelectHexes(Pos pos, Pos len, const std::string& mode)
         return;
     hex_.fieldMarks.assign(static_cast<std::size_t>(n), false);
     std::fill(hex_.fieldMarks.begin() + pos, hex_.fieldMarks.begin() + static_cast<std::ptrdiff_t>(end), true);
-    if (mode == "seek")
-        seekPos(pos);
+    if (move == CaretMove::ToField)
+        moveHexCaret(pos);
 }
 
 void HexLink::refocus()
@@ -34,40 +34,40 @@ void HexLink::refocus()
     // Focus to the control and back: the control is redrawn with the new bytes and
     // marks, and the keyboard stays with the main window. The redraw is asked for
     // directly as well, since a focus change need not reach a window that is not active.
-    hex_.MPHexEditor1->setFocus(Qt::OtherFocusReason);
+    hex_.hexEditor->setFocus(Qt::OtherFocusReason);
     main_.activateWindow();
-    hex_.MPHexEditor1->Repaint();
+    hex_.hexEditor->redraw();
 }
 
-void HexLink::seekPos(Pos pos)
+void HexLink::moveHexCaret(Pos pos)
 {
     if (!hex_.isVisible())
         return;
-    if (pos > 0 && pos < image_.ByteCount()) {
-        hex_.MPHexEditor1->MoveCaret(pos, 0);
+    if (pos > 0 && pos < image_.byteCount()) {
+        hex_.hexEditor->moveCaret(pos, CaretOrigin::Start);
         refocus();
-        hex_.UpdateBar();
+        hex_.updateStatusBar();
     } else {
         messages_.show("Cant seek");
     }
 }
 
-void HexLink::swapfocus()
+void HexLink::refreshHexWindow()
 {
     if (!hex_.isVisible())
         return;
     refocus();
-    hex_.UpdateBar();
+    hex_.updateStatusBar();
 }
 
 void HexLink::previewField(Pos pos, Pos len)
 {
-    SelectHexes(pos, len, "noseek");
+    highlightField(pos, len, CaretMove::Keep);
     // To the end and back: the field's row comes to the top of the view unless it
     // lies in the last screenful.
-    hex_.MPHexEditor1->MoveCaret(image_.ByteCount() - 1, 0);
-    hex_.MPHexEditor1->MoveCaret(pos, 0);
-    hex_.UpdateBar();
+    hex_.hexEditor->moveCaret(image_.byteCount() - 1, CaretOrigin::Start);
+    hex_.hexEditor->moveCaret(pos, CaretOrigin::Start);
+    hex_.updateStatusBar();
 }
 
 }  // namespace sorvane

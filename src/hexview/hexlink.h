@@ -2,8 +2,6 @@
 // The main window's hold on the hex window: highlighting the field being edited,
 // moving the caret to it and showing freshly written bytes.
 
-#include <string>
-
 #include "image/bytestore.h"
 #include "image/messages.h"
 
@@ -11,26 +9,29 @@ class QWidget;
 
 namespace sorvane {
 
-class TForm5;
+class HexWindow;
+
+// Whether highlighting a field also moves the hex caret to it.
+enum class CaretMove { Keep, ToField };
 
 class HexLink {
 public:
-    HexLink(TForm5& hexWindow, QWidget& mainWindow, ByteStore& image, Messages& messages);
+    HexLink(HexWindow& hexWindow, QWidget& mainWindow, ByteStore& image, Messages& messages);
 
     // Marks pos .. pos + len - 1 in fieldMarks (when the hex window is shown);
-    // mode "seek" also moves the caret there.
-    void SelectHexes(Pos pos, Pos len, const std::string& mode);
+    // CaretMove::ToField also moves the caret there.
+    void highlightField(Pos pos, Pos len, CaretMove move);
     // Moves the caret to pos and refreshes the hex window.
-    void seekPos(Pos pos);
+    void moveHexCaret(Pos pos);
     // Redraws the hex window with the current bytes and marks.
-    void swapfocus();
+    void refreshHexWindow();
     // Marks a field and brings its row to the top of the view.
     void previewField(Pos pos, Pos len);
 
 private:
     void refocus();
 
-    TForm5& hex_;
+    HexWindow& hex_;
     QWidget& main_;
     ByteStore& image_;
     Messages& messages_;

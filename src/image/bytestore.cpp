@@ -32,27 +32,27 @@ void ByteStore::resizeMarks(std::size_t n)
         marks_[oldSize / wordBits] &= (std::uint64_t{1} << (oldSize % wordBits)) - 1;
 }
 
-void ByteStore::Resize(Pos n)
+void ByteStore::setByteCount(Pos n)
 {
     if (n < 0)
-        throw std::invalid_argument("Resize: negative length");
+        throw std::invalid_argument("setByteCount: negative length");
     const auto size = static_cast<std::size_t>(n);
     resizeMarks(size);
     bytes_.resize(size, 0);
     lengthChanged();
 }
 
-bool ByteStore::IsByteChanged(Pos pos) const
+bool ByteStore::isByteChanged(Pos pos) const
 {
-    if (insertMode_ || pos < 0 || pos >= ByteCount())
+    if (insertMode_ || pos < 0 || pos >= byteCount())
         return false;
     const auto p = static_cast<std::size_t>(pos);
     return (marks_[p / wordBits] >> (p % wordBits)) & 1U;
 }
 
-void ByteStore::MarkByteChanged(Pos pos, bool flag)
+void ByteStore::setByteChanged(Pos pos, bool flag)
 {
-    if (pos < 0 || pos >= ByteCount())
+    if (pos < 0 || pos >= byteCount())
         return;
     const auto p = static_cast<std::size_t>(pos);
     const std::uint64_t bit = std::uint64_t{1} << (p % wordBits);
@@ -69,7 +69,7 @@ bool ByteStore::anyMarked() const
 
 bool ByteStore::holds(Pos pos, Pos len) const
 {
-    return pos >= 0 && len >= 0 && static_cast<std::int64_t>(pos) + len <= ByteCount();
+    return pos >= 0 && len >= 0 && static_cast<std::int64_t>(pos) + len <= byteCount();
 }
 
 void ByteStore::assign(std::vector<std::uint8_t> bytes)
@@ -81,7 +81,7 @@ void ByteStore::assign(std::vector<std::uint8_t> bytes)
 
 void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
 {
-    if (pos < 0 || pos > ByteCount())
+    if (pos < 0 || pos > byteCount())
         throw std::out_of_range("insert position outside the image");
     // The data may be a view of this store's own bytes (a selection pasted back in):
     // vector::insert from its own elements is undefined, so take a copy first.
@@ -123,7 +123,7 @@ void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
     for (; p + wordBits <= n; p += wordBits)
         marks_[p / wordBits] = differingBits(work + p, ref + p);
     for (; p < n; ++p)
-        MarkByteChanged(static_cast<Pos>(p), work[p] != ref[p]);
+        setByteChanged(static_cast<Pos>(p), work[p] != ref[p]);
 }
 
 void ByteStore::lengthChanged()

@@ -14,20 +14,20 @@ namespace sorvane {
 
 class ByteStore {
 public:
-    Pos ByteCount() const { return static_cast<Pos>(bytes_.size()); }
+    Pos byteCount() const { return static_cast<Pos>(bytes_.size()); }
     bool empty() const { return bytes_.empty(); }
 
-    // Caller keeps 0 <= pos < ByteCount().
-    std::uint8_t ReadByte(Pos pos) const { return bytes_[static_cast<std::size_t>(pos)]; }
+    // Caller keeps 0 <= pos < byteCount().
+    std::uint8_t readByte(Pos pos) const { return bytes_[static_cast<std::size_t>(pos)]; }
     // A plain store: no mark, no redraw.
-    void WriteByte(Pos pos, std::uint8_t b) { bytes_[static_cast<std::size_t>(pos)] = b; }
+    void writeByte(Pos pos, std::uint8_t b) { bytes_[static_cast<std::size_t>(pos)] = b; }
 
     // Cuts the end or appends zero bytes; marks at n and above are dropped.
-    void Resize(Pos n);
+    void setByteCount(Pos n);
 
     // Changed marks. No mark is reported while insert mode is on.
-    bool IsByteChanged(Pos pos) const;
-    void MarkByteChanged(Pos pos, bool flag);
+    bool isByteChanged(Pos pos) const;
+    void setByteChanged(Pos pos, bool flag);
     bool anyMarked() const;
 
     bool insertMode() const { return insertMode_; }

@@ -165,13 +165,13 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName)
     if (image.empty())
         return {SaveStatus::Empty, nothingToSaveText};
     // The checksum goes into the last byte as a plain store: no mark, no redraw.
-    const std::uint8_t previousLast = image.ReadByte(image.ByteCount() - 1);
-    image.WriteByte(image.ByteCount() - 1, calcChecksum(image));
+    const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
+    image.writeByte(image.byteCount() - 1, computeChecksum(image));
     bool openFailed = false;
     if (auto error = writeFileAtomically(fileName, image.bytes(), &openFailed)) {
         if (openFailed) {
             // Nothing was written: the image keeps its last byte as it was.
-            image.WriteByte(image.ByteCount() - 1, previousLast);
+            image.writeByte(image.byteCount() - 1, previousLast);
             return {SaveStatus::CannotOpen, cantSavePrefix + fileName};
         }
         return {SaveStatus::WriteFailed, *error + "\nThe file " + fileName + " was left as it was."};
@@ -179,7 +179,7 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName)
     return {SaveStatus::Saved, savedText};
 }
 
-bool savefile(ByteStore& image, const std::string& fileName, Messages& messages)
+bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages)
 {
     const SaveResult result = saveImageFile(image, fileName);
     messages.show(result.message);

@@ -36,14 +36,14 @@ struct SaveResult {
     bool ok() const { return status == SaveStatus::Saved; }
 };
 
-// Stores calcChecksum into the last byte and writes the whole image to fileName.
+// Stores computeChecksum into the last byte and writes the whole image to fileName.
 // The file is written to a temporary file beside it and renamed over it only once
 // every byte is on disk, so a failed save leaves the old file exactly as it was.
 // An empty image writes nothing.
 SaveResult saveImageFile(ByteStore& image, const std::string& fileName);
 
 // The same, reporting the outcome through messages ("File saved." on success).
-bool savefile(ByteStore& image, const std::string& fileName, Messages& messages);
+bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages);
 
 // Writes bytes atomically; the error description on failure, nullopt on success.
 // `openFailed` tells whether the failure happened before any byte was written.

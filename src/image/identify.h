@@ -33,19 +33,17 @@ struct BasicInfo {
     std::optional<int> device;  // index into deviceIds
 };
 
-BasicInfo getBasicInfo(const ByteStore& image);
+BasicInfo identify(const ByteStore& image);
 
-enum class Led { Off, Green, Yellow, Red };
-
-// The names the indicator takes ("aus", "gruen", "gelb", "rot").
-std::string_view ledName(Led led);
-std::optional<Led> ledFromName(std::string_view name);
+// What the integrity light shows: not checked yet (no image), good, a wrong
+// checksum, a wrong size.
+enum class IntegrityState { Unchecked, Good, ChecksumError, SizeError };
 
 struct IntegrityFigures {
     std::optional<std::int64_t> projectedSize;  // size byte x 512; none without a size byte
     std::int64_t actualSize = 0;                // the working image's length
     std::optional<int> calculatedChecksum;      // none for an empty image
-    std::optional<int> actualChecksum;          // the reference byte at ByteCount - 1
+    std::optional<int> actualChecksum;          // the reference byte at byteCount - 1
     bool sizeOk() const { return projectedSize && *projectedSize == actualSize; }
     bool checksumOk() const { return actualChecksum && calculatedChecksum && *actualChecksum == *calculatedChecksum; }
 };
@@ -54,6 +52,6 @@ IntegrityFigures integrityFigures(const ByteStore& image, std::span<const std::u
 
 // Green when both checks hold, yellow when only the checksum is wrong, red
 // whenever the size is wrong.
-Led integrityState(const IntegrityFigures& figures);
+IntegrityState integrityState(const IntegrityFigures& figures);
 
 }  // namespace sorvane

@@ -28,7 +28,7 @@ void requireInside(const ByteStore& image, Pos pos, Pos count)
 {
     if (!image.holds(pos, count))
         throw std::out_of_range("Position " + std::to_string(pos) + " (+" + std::to_string(count) +
-                                ") lies outside the image of " + std::to_string(image.ByteCount()) +
+                                ") lies outside the image of " + std::to_string(image.byteCount()) +
                                 " bytes.");
 }
 
@@ -43,7 +43,7 @@ std::uint8_t pairValue(std::string_view pair)
 
 }  // namespace
 
-std::string grabHexString(const ByteStore& image, Pos pos, Pos count)
+std::string readHex(const ByteStore& image, Pos pos, Pos count)
 {
     if (count <= 0)
         return {};
@@ -51,14 +51,14 @@ std::string grabHexString(const ByteStore& image, Pos pos, Pos count)
     std::string text;
     text.reserve(static_cast<std::size_t>(count) * 2);
     for (Pos p = pos; p < pos + count; ++p) {
-        const std::uint8_t b = image.ReadByte(p);
+        const std::uint8_t b = image.readByte(p);
         text += hexDigits[b >> 4];
         text += hexDigits[b & 0x0F];
     }
     return text;
 }
 
-std::string grabCharString(const ByteStore& image, Pos pos, Pos count)
+std::string readChars(const ByteStore& image, Pos pos, Pos count)
 {
     if (count <= 0)
         return {};
@@ -66,11 +66,11 @@ std::string grabCharString(const ByteStore& image, Pos pos, Pos count)
     std::string text;
     text.reserve(static_cast<std::size_t>(count));
     for (Pos p = pos; p < pos + count; ++p)
-        text += static_cast<char>(image.ReadByte(p));
+        text += static_cast<char>(image.readByte(p));
     return text;
 }
 
-std::string reversehex(std::string_view text)
+std::string reverseHexPairs(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -79,26 +79,26 @@ std::string reversehex(std::string_view text)
     return out;
 }
 
-void setHexString(ByteStore& image, std::string_view text, Pos pos)
+void writeHex(ByteStore& image, std::string_view text, Pos pos)
 {
     if (text.empty() || text.size() % 2 != 0)
         return;
     const auto count = static_cast<Pos>(text.size() / 2);
     requireInside(image, pos, count);
     for (Pos i = 0; i < count; ++i)
-        image.WriteByte(pos + i, pairValue(text.substr(static_cast<std::size_t>(i) * 2, 2)));
+        image.writeByte(pos + i, pairValue(text.substr(static_cast<std::size_t>(i) * 2, 2)));
 }
 
-void setString(ByteStore& image, std::string_view text, Pos pos)
+void writeChars(ByteStore& image, std::string_view text, Pos pos)
 {
     if (text.empty())
         return;
     requireInside(image, pos, static_cast<Pos>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i)
-        image.WriteByte(pos + static_cast<Pos>(i), static_cast<std::uint8_t>(text[i]));
+        image.writeByte(pos + static_cast<Pos>(i), static_cast<std::uint8_t>(text[i]));
 }
 
-bool isHEX(std::string_view text)
+bool isHex(std::string_view text)
 {
     for (char c : text)
         if (hexDigitValue(c) < 0)
@@ -106,7 +106,7 @@ bool isHEX(std::string_view text)
     return true;
 }
 
-std::string IntToBin(std::int64_t value, int digits)
+std::string toBinary(std::int64_t value, int digits)
 {
     std::string text(static_cast<std::size_t>(digits > 0 ? digits : 0), '0');
     const auto bits = static_cast<std::uint64_t>(value);
@@ -116,7 +116,7 @@ std::string IntToBin(std::int64_t value, int digits)
     return text;
 }
 
-std::int32_t BinToInt(std::string_view text)
+std::int32_t binaryValue(std::string_view text)
 {
     if (text.empty() || text.size() > 32)
         throw std::runtime_error("Die Zahl muss zwischen 1 und 32 Stellen haben.");
@@ -129,35 +129,35 @@ std::int32_t BinToInt(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
-int getNibble(const ByteStore& image, int half, Pos pos)
+int readNibble(const ByteStore& image, Nibble half, Pos pos)
 {
     requireInside(image, pos, 1);
-    const std::uint8_t b = image.ReadByte(pos);
-    return half == 1 ? b >> 4 : b & 0x0F;
+    const std::uint8_t b = image.readByte(pos);
+    return half == Nibble::High ? b >> 4 : b & 0x0F;
 }
 
-void setNibble(ByteStore& image, Messages& messages, int half, Pos pos, int value)
+void writeNibble(ByteStore& image, Messages& messages, Nibble half, Pos pos, int value)
 {
     if (value < 0 || value > 15) {
         messages.show("Error! setNibble can only work from 0-15.");
         return;
     }
     requireInside(image, pos, 1);
-    image.WriteByte(pos, replaceNibble(image.ReadByte(pos), half, value));
+    image.writeByte(pos, replaceNibble(image.readByte(pos), half, value));
 }
 
-std::uint8_t replaceNibble(std::uint8_t b, int half, int value)
+std::uint8_t replaceNibble(std::uint8_t b, Nibble half, int value)
 {
     const auto v = static_cast<std::uint8_t>(value & 0x0F);
-    return half == 1 ? static_cast<std::uint8_t>((v << 4) | (b & 0x0F)) : static_cast<std::uint8_t>((b & 0xF0) | v);
+    return half == Nibble::High ? static_cast<std::uint8_t>((v << 4) | (b & 0x0F)) : static_cast<std::uint8_t>((b & 0xF0) | v);
 }
 
-void checklocal(ByteStore& image, std::span<const std::uint8_t> reference)
+void refreshChangedMarks(ByteStore& image, std::span<const std::uint8_t> reference)
 {
     image.markAgainst(reference);
 }
 
-std::uint8_t calcChecksum(std::span<const std::uint8_t> bytes)
+std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < 2)
         return 0;
@@ -191,7 +191,7 @@ std::string toHex(std::uint32_t value, int digits)
 
 std::uint32_t hexValue(std::string_view text)
 {
-    if (text.empty() || text.size() > 8 || !isHEX(text))
+    if (text.empty() || text.size() > 8 || !isHex(text))
         throw std::invalid_argument("'" + std::string(text) + "' is not a valid hexadecimal number.");
     std::uint32_t value = 0;
     for (char c : text)

@@ -32,34 +32,34 @@ QLabel* makeLabel(const char* name, const char* text, QWidget* parent)
 
 ClockTab::ClockTab(EditorHost& host, QWidget* parent)
     : QWidget(parent)
-    , Label15(makeLabel("Label15", "Core", this))
-    , Label16(makeLabel("Label16", "Memory", this))
-    , Label17(makeLabel("Label17", "3D", this))
-    , core3dcombo(makeClockList("core3dcombo", this))
-    , mem3dcombo(makeClockList("mem3dcombo", this))
-    , Label20(makeLabel("Label20", "--", this))
+    , coreCaption(makeLabel("coreCaption", "Core", this))
+    , memoryCaption(makeLabel("memoryCaption", "Memory", this))
+    , threeDCaption(makeLabel("threeDCaption", "3D", this))
+    , coreClockList(makeClockList("coreClockList", this))
+    , memoryClockList(makeClockList("memoryClockList", this))
+    , memoryRateLabel(makeLabel("memoryRateLabel", "--", this))
     , host_(host)
 {
-    setObjectName(QStringLiteral("clocktab"));
+    setObjectName(QStringLiteral("clockTab"));
 
     // Headings above the lists, the row caption to their left, the DDR rate to the right.
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label15, 0, 1);
-    grid->addWidget(Label16, 0, 2);
-    grid->addWidget(Label17, 1, 0);
-    grid->addWidget(core3dcombo, 1, 1);
-    grid->addWidget(mem3dcombo, 1, 2);
-    grid->addWidget(Label20, 1, 3);
-    Label17->setBuddy(core3dcombo);
+    grid->addWidget(coreCaption, 0, 1);
+    grid->addWidget(memoryCaption, 0, 2);
+    grid->addWidget(threeDCaption, 1, 0);
+    grid->addWidget(coreClockList, 1, 1);
+    grid->addWidget(memoryClockList, 1, 2);
+    grid->addWidget(memoryRateLabel, 1, 3);
+    threeDCaption->setBuddy(coreClockList);
     grid->setColumnMinimumWidth(1, 110);
     grid->setColumnMinimumWidth(2, 110);
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(2, 1);
 
-    connect(core3dcombo, &DropDownCombo::droppedDown, this, &ClockTab::core3dcomboDropDown);
-    connect(mem3dcombo, &DropDownCombo::droppedDown, this, &ClockTab::mem3dcomboDropDown);
-    connect(core3dcombo, &QComboBox::activated, this, &ClockTab::core3dcomboClick);
-    connect(mem3dcombo, &QComboBox::activated, this, &ClockTab::mem3dcomboClick);
+    connect(coreClockList, &DropDownCombo::droppedDown, this, &ClockTab::previewCoreClock);
+    connect(memoryClockList, &DropDownCombo::droppedDown, this, &ClockTab::previewMemoryClock);
+    connect(coreClockList, &QComboBox::activated, this, &ClockTab::pickCoreClock);
+    connect(memoryClockList, &QComboBox::activated, this, &ClockTab::pickMemoryClock);
 }
 
 std::optional<int> ClockTab::showClock(DropDownCombo* list, Pos clockPos)
@@ -73,27 +73,27 @@ std::optional<int> ClockTab::showClock(DropDownCombo* list, Pos clockPos)
     return mhz;
 }
 
-void ClockTab::getclockrates()
+void ClockTab::readClockRates()
 {
     guarded(host_.messages(), [this] {
-        showClock(core3dcombo, coreClockPos);
-        const std::optional<int> memory = showClock(mem3dcombo, memClockPos);
+        showClock(coreClockList, coreClockPos);
+        const std::optional<int> memory = showClock(memoryClockList, memClockPos);
         // The raw stored value, not the clock of the item shown.
-        Label20->setText(memory ? QString::fromStdString(ddrText(*memory)) : QStringLiteral("--"));
+        memoryRateLabel->setText(memory ? QString::fromStdString(ddrText(*memory)) : QStringLiteral("--"));
     });
 }
 
-void ClockTab::core3dcomboDropDown()
+void ClockTab::previewCoreClock()
 {
     guarded(host_.messages(), [this] { host_.previewField(coreClockPos, clockLen); });
 }
 
-void ClockTab::mem3dcomboDropDown()
+void ClockTab::previewMemoryClock()
 {
     guarded(host_.messages(), [this] { host_.previewField(memClockPos, clockLen); });
 }
 
-void ClockTab::core3dcomboClick(int index)
+void ClockTab::pickCoreClock(int index)
 {
     guarded(host_.messages(), [this, index] {
         writeClock(host_.image(), coreClockPos, index);
@@ -101,11 +101,11 @@ void ClockTab::core3dcomboClick(int index)
     });
 }
 
-void ClockTab::mem3dcomboClick(int index)
+void ClockTab::pickMemoryClock(int index)
 {
     guarded(host_.messages(), [this, index] {
         writeClock(host_.image(), memClockPos, index);
-        Label20->setText(QString::fromStdString(ddrText(clockFromIndex(index))));
+        memoryRateLabel->setText(QString::fromStdString(ddrText(clockFromIndex(index))));
         host_.fieldWritten();
     });
 }

@@ -19,22 +19,22 @@ public:
     explicit ClockTab(EditorHost& host, QWidget* parent = nullptr);
 
     // Sets both lists and the DDR label from the working image. Writes nothing.
-    void getclockrates();
+    void readClockRates();
 
     // Highlight the two MHz bytes of the clock in the hex window.
-    void core3dcomboDropDown();
-    void mem3dcomboDropDown();
+    void previewCoreClock();
+    void previewMemoryClock();
 
     // Write the clock of list item `index` and its PLL setting into the image.
-    void core3dcomboClick(int index);
-    void mem3dcomboClick(int index);
+    void pickCoreClock(int index);
+    void pickMemoryClock(int index);
 
-    QLabel* Label15;  // "Core"
-    QLabel* Label16;  // "Memory"
-    QLabel* Label17;  // "3D"
-    DropDownCombo* core3dcombo;
-    DropDownCombo* mem3dcombo;
-    QLabel* Label20;  // the effective memory rate, "(500 Mhz DDR)"
+    QLabel* coreCaption;  // "Core"
+    QLabel* memoryCaption;  // "Memory"
+    QLabel* threeDCaption;  // "3D"
+    DropDownCombo* coreClockList;
+    DropDownCombo* memoryClockList;
+    QLabel* memoryRateLabel;  // the effective memory rate, "(500 Mhz DDR)"
 
 private:
     // Shows the clock at `clockPos` in `list`; a field that does not lie wholly

@@ -24,7 +24,7 @@
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexlink.h"
-#include "hexview/tform5.h"
+#include "hexview/hexwindow.h"
 #include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
@@ -44,13 +44,13 @@ constexpr const char* designCaption = "Sorvane";
 constexpr const char* programVersion = "1.0";
 constexpr const char* noValue = "--";
 
-QColor ledColor(Led led, const QPalette& palette)
+QColor integrityColor(IntegrityState state, const QPalette& palette)
 {
-    switch (led) {
-    case Led::Green: return QColor(0, 255, 0);
-    case Led::Yellow: return QColor(255, 255, 0);
-    case Led::Red: return QColor(255, 0, 0);
-    case Led::Off: break;
+    switch (state) {
+    case IntegrityState::Good: return QColor(0, 255, 0);
+    case IntegrityState::ChecksumError: return QColor(255, 255, 0);
+    case IntegrityState::SizeError: return QColor(255, 0, 0);
+    case IntegrityState::Unchecked: break;
     }
     return palette.color(QPalette::Button);
 }
@@ -82,13 +82,6 @@ QString shownText(const std::optional<std::string>& text)
 MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     : QMainWindow(parent), image_(image), services_(services)
 {
-    FormCreate();
-}
-
-MainWindow::~MainWindow() = default;
-
-void MainWindow::FormCreate()
-{
     setWindowTitle(QString::fromLatin1(designCaption) + ' ' + QString::fromLatin1(programVersion));
     setWindowIcon(appIcon());
     setAcceptDrops(true);
@@ -96,97 +89,99 @@ void MainWindow::FormCreate()
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     buildInfoGroup();
-    layout->addWidget(GroupBox3);
+    layout->addWidget(infoGroup);
     buildTabs();
-    layout->addWidget(PageControl2, 1);
+    layout->addWidget(editorTabs, 1);
     buildWarnings(central);
     setCentralWidget(central);
     buildMenu();
     resize(495, 619);
 
     // Page switches run the reader of the page that becomes active.
-    connect(PageControl2, &QTabWidget::currentChanged, this,
-            [this](int index) { handle([&] { PageControl2Change(index); }); });
+    connect(editorTabs, &QTabWidget::currentChanged, this,
+            [this] { handle([this] { readActiveTab(); }); });
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildInfoGroup()
 {
-    GroupBox3 = new QGroupBox(QStringLiteral("Info"), this);
-    auto* grid = new QGridLayout(GroupBox3);
+    infoGroup = new QGroupBox(QStringLiteral("Info"), this);
+    auto* grid = new QGridLayout(infoGroup);
 
-    Label30 = plainLabel(QStringLiteral("File :"), GroupBox3);
-    Pfad = plainLabel(QString::fromLatin1(noValue), GroupBox3);
+    fileCaption = plainLabel(QStringLiteral("File :"), infoGroup);
+    fileNameLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
     // A long path must not widen the window.
-    Pfad->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Pfad->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    Label31 = plainLabel(QStringLiteral("Device :"), GroupBox3);
-    ComboBox5 = new QComboBox(GroupBox3);
+    deviceCaption = plainLabel(QStringLiteral("Device :"), infoGroup);
+    deviceList = new QComboBox(infoGroup);
     for (const DeviceId& device : deviceIds)
-        ComboBox5->addItem(fromImageText(device.name));
-    ComboBox5->setCurrentIndex(-1);
-    ComboBox5->setEnabled(false);
+        deviceList->addItem(fromImageText(device.name));
+    deviceList->setCurrentIndex(-1);
+    deviceList->setEnabled(false);
 
-    BitBtn3 = new QToolButton(GroupBox3);
-    BitBtn3->setText(QStringLiteral(" "));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    BitBtn3->setToolTip(QStringLiteral("What the integrity light means"));
+    helpButton = new QToolButton(infoGroup);
+    helpButton->setText(QStringLiteral(" "));
+    helpButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    helpButton->setToolTip(QStringLiteral("What the integrity light means"));
 
-    Label32 = plainLabel(QStringLiteral("BIOS Version :"), GroupBox3);
-    Biosversion = plainLabel(QString::fromLatin1(noValue), GroupBox3);
-    Label36 = plainLabel(QStringLiteral("Date: "), GroupBox3);
-    datum = plainLabel(QString::fromLatin1(noValue), GroupBox3);
-    Label37 = plainLabel(QStringLiteral("Product:"), GroupBox3);
-    biosinfo1 = plainLabel(QString::fromLatin1(noValue), GroupBox3);
-    Label44 = plainLabel(QStringLiteral("Integrity :"), GroupBox3);
-    Shape1 = new IndicatorLight(GroupBox3);
+    versionCaption = plainLabel(QStringLiteral("BIOS Version :"), infoGroup);
+    versionLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
+    dateCaption = plainLabel(QStringLiteral("Date: "), infoGroup);
+    dateLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
+    productCaption = plainLabel(QStringLiteral("Product:"), infoGroup);
+    productLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
+    integrityCaption = plainLabel(QStringLiteral("Integrity :"), infoGroup);
+    integrityLight = new IndicatorLight(infoGroup);
 
-    grid->addWidget(Label30, 0, 0);
-    grid->addWidget(Pfad, 0, 1, 1, 4);
-    grid->addWidget(Label31, 1, 0);
-    grid->addWidget(ComboBox5, 1, 1);
-    grid->addWidget(BitBtn3, 1, 2, Qt::AlignLeft);
-    grid->addWidget(Label44, 1, 3, Qt::AlignRight);
-    grid->addWidget(Shape1, 1, 4, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(Label32, 2, 0);
-    grid->addWidget(Biosversion, 2, 1, 1, 4);
-    grid->addWidget(Label36, 3, 0);
-    grid->addWidget(datum, 3, 1, 1, 4);
-    grid->addWidget(Label37, 4, 0);
-    grid->addWidget(biosinfo1, 4, 1, 1, 4);
+    grid->addWidget(fileCaption, 0, 0);
+    grid->addWidget(fileNameLabel, 0, 1, 1, 4);
+    grid->addWidget(deviceCaption, 1, 0);
+    grid->addWidget(deviceList, 1, 1);
+    grid->addWidget(helpButton, 1, 2, Qt::AlignLeft);
+    grid->addWidget(integrityCaption, 1, 3, Qt::AlignRight);
+    grid->addWidget(integrityLight, 1, 4, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(versionCaption, 2, 0);
+    grid->addWidget(versionLabel, 2, 1, 1, 4);
+    grid->addWidget(dateCaption, 3, 0);
+    grid->addWidget(dateLabel, 3, 1, 1, 4);
+    grid->addWidget(productCaption, 4, 0);
+    grid->addWidget(productLabel, 4, 1, 1, 4);
     grid->setColumnStretch(1, 1);
 }
 
 void MainWindow::buildTabs()
 {
-    PageControl2 = new QTabWidget(this);
-    clocktab = new ClockTab(*this, PageControl2);
-    advinfo = new QWidget(PageControl2);
-    advinfo->setObjectName(QStringLiteral("advinfo"));
-    advinfo->setEnabled(false);
-    Voltagestab = new VoltageTab(*this, PageControl2);
-    Timingtab = new TimingTab(*this, PageControl2);
-    boottab = new QWidget(PageControl2);
-    boottab->setObjectName(QStringLiteral("boottab"));
-    boottab->setEnabled(false);
+    editorTabs = new QTabWidget(this);
+    clockTab = new ClockTab(*this, editorTabs);
+    advancedInfoTab = new QWidget(editorTabs);
+    advancedInfoTab->setObjectName(QStringLiteral("advancedInfoTab"));
+    advancedInfoTab->setEnabled(false);
+    voltageTab = new VoltageTab(*this, editorTabs);
+    timingTab = new TimingTab(*this, editorTabs);
+    bootTab = new QWidget(editorTabs);
+    bootTab->setObjectName(QStringLiteral("bootTab"));
+    bootTab->setEnabled(false);
 
-    PageControl2->addTab(clocktab, QStringLiteral("Clockrates"));
-    PageControl2->addTab(advinfo, QStringLiteral("Adv. Info"));
-    PageControl2->addTab(Voltagestab, QStringLiteral("Voltages"));
-    PageControl2->addTab(Timingtab, QStringLiteral("Timings"));
-    PageControl2->addTab(boottab, QStringLiteral("Boot Settings"));
-    PageControl2->setCurrentWidget(clocktab);
-    PageControl2->setEnabled(false);
+    editorTabs->addTab(clockTab, QStringLiteral("Clockrates"));
+    editorTabs->addTab(advancedInfoTab, QStringLiteral("Adv. Info"));
+    editorTabs->addTab(voltageTab, QStringLiteral("Voltages"));
+    editorTabs->addTab(timingTab, QStringLiteral("Timings"));
+    editorTabs->addTab(bootTab, QStringLiteral("Boot Settings"));
+    editorTabs->setCurrentWidget(clockTab);
+    editorTabs->setEnabled(false);
 }
 
 void MainWindow::buildWarnings(QWidget* central)
 {
     auto* layout = static_cast<QVBoxLayout*>(central->layout());
-    Label5 = warningLabel(QStringLiteral("Remember:  1. Always keep a clean backup of your old BIOS."), 11, central);
-    Label9 = warningLabel(QStringLiteral("2. Have a PCI card at hand to flash if things go wrong."), 11, central);
-    Label29 = warningLabel(QStringLiteral("3. Probably not every BIOS will be read correctly."), 11, central);
-    Label10 = warningLabel(QStringLiteral("You do all modifications at your own risk!"), 19, central);
-    for (QLabel* label : {Label5, Label9, Label29, Label10})
+    backupWarning = warningLabel(QStringLiteral("Remember:  1. Always keep a clean backup of your old BIOS."), 11, central);
+    pciCardWarning = warningLabel(QStringLiteral("2. Have a PCI card at hand to flash if things go wrong."), 11, central);
+    readingWarning = warningLabel(QStringLiteral("3. Probably not every BIOS will be read correctly."), 11, central);
+    riskWarning = warningLabel(QStringLiteral("You do all modifications at your own risk!"), 19, central);
+    for (QLabel* label : {backupWarning, pciCardWarning, readingWarning, riskWarning})
         layout->addWidget(label);
 }
 
@@ -197,19 +192,20 @@ void MainWindow::buildMenu()
         connect(action, &QAction::triggered, this, [this, handler] { handle([&] { (this->*handler)(); }); });
         return action;
     };
-    openfile = menuBar()->addMenu(QStringLiteral("File"));
-    OpenBIOS1 = addItem(openfile, QStringLiteral("Open BIOS..."), &MainWindow::OpenBIOS1Click);
-    SaveBIOS1 = addItem(openfile, QStringLiteral("Save BIOS..."), &MainWindow::SaveBIOS1Click);
-    Exit1 = addItem(openfile, QStringLiteral("Exit"), &MainWindow::Exit1Click);
-    ools1 = menuBar()->addMenu(QStringLiteral("Tools"));
-    HexView1 = addItem(ools1, QStringLiteral("HexView"), &MainWindow::HexView1Click);
-    Info1 = menuBar()->addMenu(QStringLiteral("Info"));
-    L1 = Info1->addAction(QStringLiteral("Legal Stuff"));
-    hanks1 = Info1->addAction(QStringLiteral("Thanks"));
-    About1 = Info1->addAction(QStringLiteral("About"));
+    fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    openAction = addItem(fileMenu, QStringLiteral("Open BIOS..."), &MainWindow::openImage);
+    saveAction = addItem(fileMenu, QStringLiteral("Save BIOS..."), &MainWindow::saveImageAs);
+    exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    toolsMenu = menuBar()->addMenu(QStringLiteral("Tools"));
+    hexViewAction = addItem(toolsMenu, QStringLiteral("HexView"), &MainWindow::showHexWindow);
+    infoMenu = menuBar()->addMenu(QStringLiteral("Info"));
+    legalAction = infoMenu->addAction(QStringLiteral("Legal Stuff"));
+    thanksAction = infoMenu->addAction(QStringLiteral("Thanks"));
+    aboutAction = infoMenu->addAction(QStringLiteral("About"));
 }
 
-void MainWindow::attachHexWindow(TForm5& hexWindow)
+void MainWindow::attachHexWindow(HexWindow& hexWindow)
 {
     hexWindow_ = &hexWindow;
     hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
@@ -222,7 +218,7 @@ QStringList MainWindow::biosFilters()
 
 // ---- opening -----------------------------------------------------------------
 
-void MainWindow::loadfile(const QString& fileName)
+void MainWindow::loadFile(const QString& fileName)
 {
     // The whole file is read before anything is replaced: a failed read changes nothing.
     ReadResult read = readImageFile(QFile::encodeName(fileName).toStdString());
@@ -234,28 +230,28 @@ void MainWindow::loadfile(const QString& fileName)
     image_.setInsertMode(false);
     image_.assign(std::move(read.bytes));
     if (hexWindow_ && hexWindow_->isVisible())
-        swapfocus();
+        refreshHexWindow();
     afterLoadRefresh(fileName);
 }
 
 void MainWindow::afterLoadRefresh(const QString& fileName)
 {
     showFileName(fileName);
-    getbasicinfos();
-    calcintegrity();
-    handletabs();
+    readIdentification();
+    checkIntegrity();
+    readActiveTab();
 }
 
 void MainWindow::showFileName(const QString& fileName)
 {
-    Pfad->setText(fileName);
-    Pfad->setToolTip(fileName);  // the label may be too narrow for a long path
+    fileNameLabel->setText(fileName);
+    fileNameLabel->setToolTip(fileName);  // the label may be too narrow for a long path
 }
 
-void MainWindow::FormShow()
+void MainWindow::openStartupFile()
 {
     if (!startupFile_.isEmpty())
-        loadfile(startupFile_);
+        loadFile(startupFile_);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -264,7 +260,7 @@ void MainWindow::showEvent(QShowEvent* event)
     // The command-line file is read before the window is first drawn.
     if (!shown_) {
         shown_ = true;
-        handle([this] { FormShow(); });
+        handle([this] { openStartupFile(); });
     }
 }
 
@@ -281,25 +277,25 @@ void MainWindow::dropEvent(QDropEvent* event)
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
             const QString path = url.toLocalFile();
-            handle([&] { loadfile(path); });
+            handle([&] { loadFile(path); });
         }
     }
     event->acceptProposedAction();
 }
 
-void MainWindow::OpenBIOS1Click()
+void MainWindow::openImage()
 {
     const auto choice = services_.dialogs.openFile(this, QDir::currentPath(), biosFilters(), biosFilterIndex);
     if (!choice)
         return;
     // The next dialog opens in the folder of the chosen file.
     QDir::setCurrent(QFileInfo(choice->path).absolutePath());
-    loadfile(choice->path);
+    loadFile(choice->path);
 }
 
 // ---- saving ------------------------------------------------------------------
 
-void MainWindow::SaveBIOS1Click()
+void MainWindow::saveImageAs()
 {
     if (image_.empty()) {
         services_.messages.show(nothingToSaveText);
@@ -311,12 +307,10 @@ void MainWindow::SaveBIOS1Click()
     const QString target =
         QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
     QDir::setCurrent(QFileInfo(choice->path).absolutePath());
-    if (savefile(image_, QFile::encodeName(target).toStdString(), services_.messages)) {
+    if (saveFile(image_, QFile::encodeName(target).toStdString(), services_.messages)) {
         showFileName(target);
     }
 }
-
-void MainWindow::Exit1Click() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -327,58 +321,55 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 // ---- identification and integrity --------------------------------------------
 
-void MainWindow::getbasicinfos()
+void MainWindow::readIdentification()
 {
-    const BasicInfo info = getBasicInfo(image_);
-    Biosversion->setText(shownText(info.version));
-    datum->setText(shownText(info.date));
-    biosinfo1->setText(shownText(info.product));
+    const BasicInfo info = identify(image_);
+    versionLabel->setText(shownText(info.version));
+    dateLabel->setText(shownText(info.date));
+    productLabel->setText(shownText(info.product));
     // An unknown device keeps the selection of the last recognised one.
     if (info.device)
-        ComboBox5->setCurrentIndex(*info.device);
-    ComboBox5->setEnabled(true);
+        deviceList->setCurrentIndex(*info.device);
+    deviceList->setEnabled(true);
     if (!reference_.empty())
-        PageControl2->setEnabled(true);
+        editorTabs->setEnabled(true);
 }
 
-void MainWindow::calcintegrity()
+void MainWindow::checkIntegrity()
 {
-    setLED(std::string(ledName(integrityState(integrityFigures(image_, reference_)))));
+    setIntegrityLight(integrityState(integrityFigures(image_, reference_)));
 }
 
-void MainWindow::setLED(const std::string& state)
+void MainWindow::setIntegrityLight(IntegrityState state)
 {
-    if (const auto led = ledFromName(state))
-        Shape1->setColor(ledColor(*led, palette()));
+    integrityLight->setColor(integrityColor(state, palette()));
 }
 
 // ---- tabs --------------------------------------------------------------------
 
-void MainWindow::handletabs()
+void MainWindow::readActiveTab()
 {
-    QWidget* page = PageControl2->currentWidget();
-    if (page == clocktab)
-        clocktab->getclockrates();
-    else if (page == advinfo)
-        getadvinfos();
-    else if (page == boottab)
-        getbootbootsettings();
-    else if (page == Timingtab)
-        Timingtab->gettimings();
-    else if (page == Voltagestab)
-        Voltagestab->getvoltages();
+    QWidget* page = editorTabs->currentWidget();
+    if (page == clockTab)
+        clockTab->readClockRates();
+    else if (page == advancedInfoTab)
+        readAdvancedInfo();
+    else if (page == bootTab)
+        readBootSettings();
+    else if (page == timingTab)
+        timingTab->readTimings();
+    else if (page == voltageTab)
+        voltageTab->readMemoryVoltage();
     emit pageRead(page);
 }
 
-void MainWindow::PageControl2Change(int) { handletabs(); }
+void MainWindow::readAdvancedInfo() { advancedInfoTab->setEnabled(true); }
 
-void MainWindow::getadvinfos() { advinfo->setEnabled(true); }
-
-void MainWindow::getbootbootsettings() { boottab->setEnabled(true); }
+void MainWindow::readBootSettings() { bootTab->setEnabled(true); }
 
 // ---- the hex window ----------------------------------------------------------
 
-void MainWindow::HexView1Click()
+void MainWindow::showHexWindow()
 {
     if (reference_.empty() || !hexWindow_)
         return;
@@ -391,18 +382,18 @@ void MainWindow::HexView1Click()
         move(placed.mainWindow.left, frame.top());
     hexWindow_->resize(placed.hexWindow.width, height());
     hexWindow_->move(placed.hexWindow.left, placed.hexWindow.top);
-    hexWindow_->MPHexEditor1->setEnabled(true);
+    hexWindow_->hexEditor->setEnabled(true);
     hexWindow_->show();
     hexWindow_->raise();
-    hexWindow_->UpdateBar();
+    hexWindow_->updateStatusBar();
 }
 
-void MainWindow::checklocal() { sorvane::checklocal(image_, reference_); }
+void MainWindow::refreshChangedMarks() { sorvane::refreshChangedMarks(image_, reference_); }
 
-void MainWindow::swapfocus()
+void MainWindow::refreshHexWindow()
 {
     if (hexLink_)
-        hexLink_->swapfocus();
+        hexLink_->refreshHexWindow();
 }
 
 void MainWindow::previewField(Pos pos, Pos len)
@@ -411,10 +402,10 @@ void MainWindow::previewField(Pos pos, Pos len)
         hexLink_->previewField(pos, len);
 }
 
-void MainWindow::SelectHexes(Pos pos, Pos len, const std::string& mode)
+void MainWindow::highlightField(Pos pos, Pos len, CaretMove move)
 {
     if (hexLink_)
-        hexLink_->SelectHexes(pos, len, mode);
+        hexLink_->highlightField(pos, len, move);
 }
 
 }  // namespace sorvane

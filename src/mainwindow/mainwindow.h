@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/bytestore.h"
+#include "image/identify.h"
 #include "mainwindow/editorhost.h"
 #include "services/services.h"
 
@@ -27,7 +28,7 @@ namespace sorvane {
 class ClockTab;
 class HexLink;
 class IndicatorLight;
-class TForm5;
+class HexWindow;
 class TimingTab;
 class VoltageTab;
 
@@ -38,75 +39,73 @@ public:
     ~MainWindow() override;
 
     // Start-up: the hex window is created after the main window and joins here.
-    void attachHexWindow(TForm5& hexWindow);
+    void attachHexWindow(HexWindow& hexWindow);
     // The file named on the command line, opened when the window is first shown.
     void setStartupFile(const QString& fileName) { startupFile_ = fileName; }
 
     // Opening and saving.
-    void loadfile(const QString& fileName);
-    void OpenBIOS1Click();
-    void SaveBIOS1Click();
-    void Exit1Click();
-    void HexView1Click();
+    void loadFile(const QString& fileName);
+    void openImage();
+    void saveImageAs();
+    void showHexWindow();
 
     // The after-load refresh and its steps.
-    void getbasicinfos();
-    void calcintegrity();
-    void setLED(const std::string& state);
-    void handletabs();
-    void PageControl2Change(int index);
+    void readIdentification();
+    void checkIntegrity();
+    void setIntegrityLight(IntegrityState state);
+    void readActiveTab();
 
     // Tab readers of the pages whose editors come later.
-    void getadvinfos();
-    void getbootbootsettings();
+    void readAdvancedInfo();
+    void readBootSettings();
 
     // EditorHost
     ByteStore& image() override { return image_; }
     Messages& messages() override { return services_.messages; }
-    void checklocal() override;
-    void swapfocus() override;
+    void refreshChangedMarks() override;
+    void refreshHexWindow() override;
     void previewField(Pos pos, Pos len) override;
-    void SelectHexes(Pos pos, Pos len, const std::string& mode) override;
+    void highlightField(Pos pos, Pos len, CaretMove move) override;
 
     // The open and save dialogs' filters, and the entry selected when they open.
     static QStringList biosFilters();
     static constexpr int biosFilterIndex = 2;
 
     // Controls, named as on the window's design.
-    QGroupBox* GroupBox3;
-    QLabel* Label30;
-    QLabel* Pfad;
-    QLabel* Label31;
-    QComboBox* ComboBox5;
-    QToolButton* BitBtn3;
-    QLabel* Label32;
-    QLabel* Biosversion;
-    QLabel* Label36;
-    QLabel* datum;
-    QLabel* Label37;
-    QLabel* biosinfo1;
-    QLabel* Label44;
-    IndicatorLight* Shape1;
-    QTabWidget* PageControl2;
-    ClockTab* clocktab;
-    QWidget* advinfo;
-    VoltageTab* Voltagestab;
-    TimingTab* Timingtab;
-    QWidget* boottab;
-    QLabel* Label5;
-    QLabel* Label9;
-    QLabel* Label29;
-    QLabel* Label10;
-    QMenu* openfile;
-    QAction* OpenBIOS1;
-    QAction* SaveBIOS1;
-    QAction* Exit1;
-    QMenu* ools1;
-    QAction* HexView1;
-    QMenu* Info1;
-    QAction* L1;
-    QAction* hanks1;
-    QAction* About1;
+    QGroupBox* infoGroup;
+    QLabel* fileCaption;
+    QLabel* fileNameLabel;
+    QLabel* deviceCaption;
+    QComboBox* deviceList;
+    QToolButton* helpButton;
+    QLabel* versionCaption;
+    QLabel* versionLabel;
+    QLabel* dateCaption;
+    QLabel* dateLabel;
+    QLabel* productCaption;
+    QLabel* productLabel;
+    QLabel* integrityCaption;
+    IndicatorLight* integrityLight;
+    QTabWidget* editorTabs;
+    ClockTab* clockTab;
+    QWidget* advancedInfoTab;
+    VoltageTab* voltageTab;
+    TimingTab* timingTab;
+    QWidget* bootTab;
+    QLabel* backupWarning;
+    QLabel* pciCardWarning;
+    QLabel* readingWarning;
+    QLabel* riskWarning;
+    QMenu* fileMenu;
+    QAction* openAction;
+    QAction* saveAction;
+    QAction* exitAction;
+    QMenu* toolsMenu;
+    QAction* hexViewAction;
+    QMenu* infoMenu;
+    QAction* legalAction;
+    QAction* thanksAction;
+    QAction* aboutAction;
 
 signals:
     // Raised each time a page's reader has set its controls from the image.
@@ -119,8 +118,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
+    void openStartupFile();
     void buildInfoGroup();
     void buildTabs();
     void buildWarnings(QWidget* central);
@@ -137,7 +135,7 @@ private:
     ByteStore& image_;
     Services& services_;
     std::vector<std::uint8_t> reference_;
-    TForm5* hexWindow_ = nullptr;
+    HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
     QString startupFile_;
     bool shown_ = false;

@@ -12,7 +12,7 @@ namespace sorvane {
 namespace {
 
 constexpr int rowsPerColumn = 5;
-constexpr char tagProperty[] = "Tag";
+constexpr char fieldPosProperty[] = "fieldPos";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ TimingTab::TimingTab(EditorHost& host, QWidget* parent)
     : QWidget(parent)
     , host_(host)
 {
-    setObjectName(QStringLiteral("Timingtab"));
+    setObjectName(QStringLiteral("timingTab"));
 
     // Two columns of five, each list with its caption to its left. The lists are
     // created in reading order, which is also their keyboard focus order.
@@ -32,7 +32,7 @@ TimingTab::TimingTab(EditorHost& host, QWidget* parent)
         for (int value = 0; value < timingItemCount(timing.part); ++value)
             list->addItem(QString::number(value));
         list->setCurrentIndex(-1);
-        list->setProperty(tagProperty, timing.pos);
+        list->setProperty(fieldPosProperty, timing.pos);
 
         auto* caption = new QLabel(fromImageText(timing.caption), this);
         caption->setBuddy(list);
@@ -44,12 +44,12 @@ TimingTab::TimingTab(EditorHost& host, QWidget* parent)
         lists[i] = list;
         captions[i] = caption;
 
-        connect(list, &DropDownCombo::droppedDown, this, [this, list] { DropDown(list); });
+        connect(list, &DropDownCombo::droppedDown, this, [this, list] { previewTiming(list); });
         connect(list, &QComboBox::activated, this, [this, list, part = timing.part](int index) {
             switch (part) {
-            case TimingPart::HighNibble: Nib1Click(list, index); break;
-            case TimingPart::LowNibble: Nib2Click(list, index); break;
-            case TimingPart::WholeByte: TimClick(list, index); break;
+            case TimingPart::HighNibble: pickHighNibble(list, index); break;
+            case TimingPart::LowNibble: pickLowNibble(list, index); break;
+            case TimingPart::WholeByte: pickWholeByte(list, index); break;
             }
         });
     }
@@ -59,21 +59,21 @@ TimingTab::TimingTab(EditorHost& host, QWidget* parent)
     grid->setColumnStretch(5, 1);
     grid->setRowStretch(rowsPerColumn, 1);
 
-    ComboBox1 = lists[0];
-    ComboBox2 = lists[1];
-    ComboBox3 = lists[2];
-    ComboBox4 = lists[3];
-    ComboBox6 = lists[4];
-    ComboBox7 = lists[5];
-    ComboBox8 = lists[6];
-    ComboBox9 = lists[7];
-    ComboBox10 = lists[8];
-    ComboBox11 = lists[9];
+    trpList = lists[0];
+    trrdList = lists[1];
+    trcdrdList = lists[2];
+    trcdwrList = lists[3];
+    trasList = lists[4];
+    tdplList = lists[5];
+    tcdlrList = lists[6];
+    trcList = lists[7];
+    tfrcList = lists[8];
+    tmrdList = lists[9];
 }
 
-Pos TimingTab::tagOf(const DropDownCombo* list) { return list->property(tagProperty).toInt(); }
+Pos TimingTab::fieldPosOf(const DropDownCombo* list) { return list->property(fieldPosProperty).toInt(); }
 
-void TimingTab::gettimings()
+void TimingTab::readTimings()
 {
     guarded(host_.messages(), [this] {
         const ByteStore& image = host_.image();
@@ -81,28 +81,28 @@ void TimingTab::gettimings()
             DropDownCombo* list = lists[i];
             // A byte beyond the end of the image shows no value and takes no input;
             // a whole byte above 64 has no item and shows none either.
-            const std::optional<int> value = readTiming(image, tagOf(list), timings[i].part);
+            const std::optional<int> value = readTiming(image, fieldPosOf(list), timings[i].part);
             list->setEnabled(value.has_value());
             list->selectValue(value.value_or(-1));
         }
     });
 }
 
-void TimingTab::DropDown(DropDownCombo* sender)
+void TimingTab::previewTiming(DropDownCombo* sender)
 {
-    guarded(host_.messages(), [this, sender] { host_.previewField(tagOf(sender), 1); });
+    guarded(host_.messages(), [this, sender] { host_.previewField(fieldPosOf(sender), 1); });
 }
 
 void TimingTab::pick(DropDownCombo* sender, TimingPart part, int index)
 {
     guarded(host_.messages(), [&] {
-        writeTiming(host_.image(), host_.messages(), tagOf(sender), part, index);
+        writeTiming(host_.image(), host_.messages(), fieldPosOf(sender), part, index);
         host_.fieldWritten();
     });
 }
 
-void TimingTab::Nib1Click(DropDownCombo* sender, int index) { pick(sender, TimingPart::HighNibble, index); }
-void TimingTab::Nib2Click(DropDownCombo* sender, int index) { pick(sender, TimingPart::LowNibble, index); }
-void TimingTab::TimClick(DropDownCombo* sender, int index) { pick(sender, TimingPart::WholeByte, index); }
+void TimingTab::pickHighNibble(DropDownCombo* sender, int index) { pick(sender, TimingPart::HighNibble, index); }
+void TimingTab::pickLowNibble(DropDownCombo* sender, int index) { pick(sender, TimingPart::LowNibble, index); }
+void TimingTab::pickWholeByte(DropDownCombo* sender, int index) { pick(sender, TimingPart::WholeByte, index); }
 
 }  // namespace sorvane

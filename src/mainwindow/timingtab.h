@@ -1,6 +1,6 @@
 #pragma once
 // The Timings page: ten memory timings, six of them 4-bit halves of three bytes
-// and four whole bytes. Each list carries the position of its byte as its "Tag"
+// and four whole bytes. Each list carries the position of its byte as its "fieldPos"
 // property; the shared handlers find their field through the list that raised
 // the event.
 
@@ -22,29 +22,29 @@ public:
     explicit TimingTab(EditorHost& host, QWidget* parent = nullptr);
 
     // Sets all ten lists from the working image, in reading order. Writes nothing.
-    void gettimings();
+    void readTimings();
 
-    // Highlights the byte at the sender's Tag (the whole byte for a nibble list).
-    void DropDown(DropDownCombo* sender);
+    // Highlights the byte at the sender's field position (the whole byte for a nibble list).
+    void previewTiming(DropDownCombo* sender);
     // Write the picked value as the high nibble, the low nibble or the whole byte
-    // at the sender's Tag.
-    void Nib1Click(DropDownCombo* sender, int index);
-    void Nib2Click(DropDownCombo* sender, int index);
-    void TimClick(DropDownCombo* sender, int index);
+    // at the sender's field position.
+    void pickHighNibble(DropDownCombo* sender, int index);
+    void pickLowNibble(DropDownCombo* sender, int index);
+    void pickWholeByte(DropDownCombo* sender, int index);
 
     // The byte position a list edits.
-    static Pos tagOf(const DropDownCombo* list);
+    static Pos fieldPosOf(const DropDownCombo* list);
 
-    DropDownCombo* ComboBox1;   // tRP
-    DropDownCombo* ComboBox2;   // tRRD
-    DropDownCombo* ComboBox3;   // tRCDRD
-    DropDownCombo* ComboBox4;   // tRCDWR
-    DropDownCombo* ComboBox6;   // tRAS
-    DropDownCombo* ComboBox7;   // tDPL (tWR)
-    DropDownCombo* ComboBox8;   // tCDLR (tWTR)
-    DropDownCombo* ComboBox9;   // tRC
-    DropDownCombo* ComboBox10;  // tFRC
-    DropDownCombo* ComboBox11;  // tMRD
+    DropDownCombo* trpList;   // tRP
+    DropDownCombo* trrdList;   // tRRD
+    DropDownCombo* trcdrdList;   // tRCDRD
+    DropDownCombo* trcdwrList;   // tRCDWR
+    DropDownCombo* trasList;   // tRAS
+    DropDownCombo* tdplList;   // tDPL (tWR)
+    DropDownCombo* tcdlrList;   // tCDLR (tWTR)
+    DropDownCombo* trcList;   // tRC
+    DropDownCombo* tfrcList;  // tFRC
+    DropDownCombo* tmrdList;  // tMRD
 
     // The same lists and their caption labels in the order of the `timings` table.
     std::array<DropDownCombo*, timings.size()> lists{};

@@ -11,53 +11,53 @@ namespace sorvane {
 
 VoltageTab::VoltageTab(EditorHost& host, QWidget* parent)
     : QWidget(parent)
-    , Label33(new QLabel(QStringLiteral("Memory Voltage:"), this))
-    , ComboBox14(new DropDownCombo(this))
+    , memoryVoltageCaption(new QLabel(QStringLiteral("Memory Voltage:"), this))
+    , memoryVoltageList(new DropDownCombo(this))
     , host_(host)
 {
-    setObjectName(QStringLiteral("Voltagestab"));
-    Label33->setObjectName(QStringLiteral("Label33"));
-    ComboBox14->setObjectName(QStringLiteral("ComboBox14"));
+    setObjectName(QStringLiteral("voltageTab"));
+    memoryVoltageCaption->setObjectName(QStringLiteral("memoryVoltageCaption"));
+    memoryVoltageList->setObjectName(QStringLiteral("memoryVoltageList"));
     for (const VoltagePattern& pattern : voltagePatterns)
-        ComboBox14->addItem(fromImageText(pattern.name));
-    ComboBox14->setCurrentIndex(-1);
-    ComboBox14->setEnabled(false);
-    Label33->setBuddy(ComboBox14);
+        memoryVoltageList->addItem(fromImageText(pattern.name));
+    memoryVoltageList->setCurrentIndex(-1);
+    memoryVoltageList->setEnabled(false);
+    memoryVoltageCaption->setBuddy(memoryVoltageList);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label33, 0, 0);
-    grid->addWidget(ComboBox14, 0, 1);
+    grid->addWidget(memoryVoltageCaption, 0, 0);
+    grid->addWidget(memoryVoltageList, 0, 1);
     grid->setColumnMinimumWidth(1, 110);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
 
-    connect(ComboBox14, &DropDownCombo::droppedDown, this, &VoltageTab::ComboBox14DropDown);
-    connect(ComboBox14, &QComboBox::activated, this, &VoltageTab::ComboBox14Click);
+    connect(memoryVoltageList, &DropDownCombo::droppedDown, this, &VoltageTab::previewMemoryVoltage);
+    connect(memoryVoltageList, &QComboBox::activated, this, &VoltageTab::pickMemoryVoltage);
 }
 
-void VoltageTab::getvoltages()
+void VoltageTab::readMemoryVoltage()
 {
     guarded(host_.messages(), [this] {
-        ComboBox14->setEnabled(false);
+        memoryVoltageList->setEnabled(false);
         const ByteStore& image = host_.image();
         if (!image.holds(memVoltPos, memVoltLen)) {
-            ComboBox14->setCurrentIndex(-1);
+            memoryVoltageList->setCurrentIndex(-1);
             return;
         }
         if (const std::optional<int> pattern = readVoltage(image)) {
-            ComboBox14->setEnabled(true);
-            ComboBox14->setCurrentIndex(*pattern);
+            memoryVoltageList->setEnabled(true);
+            memoryVoltageList->setCurrentIndex(*pattern);
         }
         // Neither pattern: the list stays disabled and keeps its selection.
     });
 }
 
-void VoltageTab::ComboBox14DropDown()
+void VoltageTab::previewMemoryVoltage()
 {
     guarded(host_.messages(), [this] { host_.previewField(memVoltPos, memVoltLen); });
 }
 
-void VoltageTab::ComboBox14Click(int index)
+void VoltageTab::pickMemoryVoltage(int index)
 {
     guarded(host_.messages(), [this, index] {
         writeVoltage(host_.image(), index);

@@ -20,15 +20,15 @@ public:
     // Enables the list and selects the pattern the image holds. On any other
     // bytes the list is disabled and keeps whatever it showed; on an image too
     // short for the pattern it is disabled and shows nothing. Writes nothing.
-    void getvoltages();
+    void readMemoryVoltage();
 
     // Highlights the four pattern bytes in the hex window.
-    void ComboBox14DropDown();
+    void previewMemoryVoltage();
     // Writes the pattern of list item `index`.
-    void ComboBox14Click(int index);
+    void pickMemoryVoltage(int index);
 
-    QLabel* Label33;  // "Memory Voltage:"
-    DropDownCombo* ComboBox14;
+    QLabel* memoryVoltageCaption;  // "Memory Voltage:"
+    DropDownCombo* memoryVoltageList;
 
 private:
     EditorHost& host_;

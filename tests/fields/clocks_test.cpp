@@ -57,7 +57,7 @@ TEST(ClockList, DdrTextDoublesTheMemoryClock)
 TEST(MhzTable, HoldsAnEntryForExactlyTheListedClocks)
 {
     int filled = 0;
-    for (int mhz = mhzTableFirst; mhz <= mhzTableLast; ++mhz) {
+    for (int mhz = pllTableFirstMhz; mhz <= pllTableLastMhz; ++mhz) {
         const bool listed = mhz <= 300 || mhz % 5 == 0;
         const std::string_view pll = pllSetting(mhz);
         EXPECT_EQ(!pll.empty(), listed) << mhz;
@@ -168,7 +168,7 @@ TEST(ClockFields, WriteThenReadGivesTheClockForEveryItem)
     for (int i = 0; i < clockItemCount; ++i) {
         writeClock(image, coreClockPos, i);
         ASSERT_EQ(readClock(image, coreClockPos), clockFromIndex(i)) << i;
-        ASSERT_EQ(grabHexString(image, coreClockPos - pllOffset, 2), pllSetting(clockFromIndex(i))) << i;
+        ASSERT_EQ(readHex(image, coreClockPos - pllOffset, 2), pllSetting(clockFromIndex(i))) << i;
     }
 }
 
@@ -178,12 +178,12 @@ TEST(ClockFields, PickMarksTheChangedBytesAndPickingTheLoadedValueClearsThem)
     ByteStore image;
     image.assign(reference);
     writeClock(image, coreClockPos, indexFromClock(400));
-    checklocal(image, reference);
+    refreshChangedMarks(image, reference);
     for (Pos p : {184, 185, 187, 188})
-        EXPECT_TRUE(image.IsByteChanged(p)) << p;
-    EXPECT_FALSE(image.IsByteChanged(186));
+        EXPECT_TRUE(image.isByteChanged(p)) << p;
+    EXPECT_FALSE(image.isByteChanged(186));
     writeClock(image, coreClockPos, indexFromClock(200));
-    checklocal(image, reference);
+    refreshChangedMarks(image, reference);
     EXPECT_FALSE(image.anyMarked());
 }
 
@@ -202,7 +202,7 @@ TEST(ClockFields, ShortImageShowsNoClockAndRefusesPicksWithoutWriting)
     ByteStore empty;
     EXPECT_FALSE(readClock(empty, memClockPos).has_value());
     EXPECT_THROW(writeClock(empty, memClockPos, 0), std::out_of_range);
-    EXPECT_EQ(empty.ByteCount(), 0);
+    EXPECT_EQ(empty.byteCount(), 0);
 }
 
 TEST(ClockFields, IndexOutsideTheListIsRefusedWithoutWriting)

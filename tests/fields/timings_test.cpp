@@ -20,7 +20,7 @@ TEST(TimingTable, TenListsOverSevenBytesEightApart)
     }
     EXPECT_EQ(timings[0].caption, "tRP:");
     EXPECT_EQ(timings[6].caption, "tCDLR (tWTR):");
-    EXPECT_EQ(timings[6].list, "ComboBox8");
+    EXPECT_EQ(timings[6].list, "tcdlrList");
 }
 
 TEST(Timings, NibblesOfOneByteReadAndWriteIndependently)
@@ -30,9 +30,9 @@ TEST(Timings, NibblesOfOneByteReadAndWriteIndependently)
     EXPECT_EQ(readTiming(image, timingPos1, TimingPart::HighNibble), 5);
     EXPECT_EQ(readTiming(image, timingPos1, TimingPart::LowNibble), 10);
     writeTiming(image, messages, timingPos1, TimingPart::LowNibble, 12);
-    EXPECT_EQ(image.ReadByte(timingPos1), 0x5C);
+    EXPECT_EQ(image.readByte(timingPos1), 0x5C);
     writeTiming(image, messages, timingPos1, TimingPart::HighNibble, 3);
-    EXPECT_EQ(image.ReadByte(timingPos1), 0x3C);
+    EXPECT_EQ(image.readByte(timingPos1), 0x3C);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -45,7 +45,7 @@ TEST(Timings, WholeByteAboveTheListIsReadAsItIs)
     EXPECT_EQ(readTiming(image, timingPos5, TimingPart::WholeByte), 65);
     EXPECT_GE(*readTiming(image, timingPos5, TimingPart::WholeByte), timingItemCount(TimingPart::WholeByte));
     writeTiming(image, messages, timingPos5, TimingPart::WholeByte, 0);
-    EXPECT_EQ(image.ReadByte(timingPos5), 0x00);
+    EXPECT_EQ(image.readByte(timingPos5), 0x00);
 }
 
 TEST(Timings, EveryPickChangesOnlyItsOwnBitsAndMarksFollow)
@@ -58,12 +58,12 @@ TEST(Timings, EveryPickChangesOnlyItsOwnBitsAndMarksFollow)
         const int loaded = *readTiming(image, t.pos, t.part);
         const int other = loaded == 7 ? 8 : 7;
         writeTiming(image, messages, t.pos, t.part, other);
-        checklocal(image, reference);
+        refreshChangedMarks(image, reference);
         EXPECT_EQ(readTiming(image, t.pos, t.part), other) << t.caption;
-        for (Pos p = 0; p < image.ByteCount(); ++p)
-            ASSERT_EQ(image.IsByteChanged(p), p == t.pos) << t.caption << " at " << p;
+        for (Pos p = 0; p < image.byteCount(); ++p)
+            ASSERT_EQ(image.isByteChanged(p), p == t.pos) << t.caption << " at " << p;
         writeTiming(image, messages, t.pos, t.part, loaded);
-        checklocal(image, reference);
+        refreshChangedMarks(image, reference);
         EXPECT_FALSE(image.anyMarked()) << t.caption;
     }
 }
@@ -73,7 +73,7 @@ TEST(Timings, NibbleOutsideItsRangeIsReportedAndWritesNothing)
     ByteStore image = BiosBuilder().at(timingPos2, {0x12}).store();
     RecordingMessages messages;
     writeTiming(image, messages, timingPos2, TimingPart::HighNibble, 16);
-    EXPECT_EQ(image.ReadByte(timingPos2), 0x12);
+    EXPECT_EQ(image.readByte(timingPos2), 0x12);
     EXPECT_THAT(messages.shown, ::testing::ElementsAre("Error! setNibble can only work from 0-15."));
     EXPECT_THROW(writeTiming(image, messages, timingPos3, TimingPart::WholeByte, 256), std::out_of_range);
 }
@@ -95,5 +95,5 @@ TEST(Timings, ByteOutsideAShortImageIsNeitherReadNorWritten)
         EXPECT_THROW(writeTiming(empty, messages, t.pos, t.part, 1), std::out_of_range);
     }
     EXPECT_EQ(Bytes(shortImage.bytes().begin(), shortImage.bytes().end()), before);
-    EXPECT_EQ(empty.ByteCount(), 0);
+    EXPECT_EQ(empty.byteCount(), 0);
 }

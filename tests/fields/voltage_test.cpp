@@ -39,13 +39,13 @@ TEST(Voltage, SwitchingWritesAllFourBytesAndSwitchingBackClearsTheMarks)
     ByteStore image;
     image.assign(reference);
     writeVoltage(image, 1);
-    checklocal(image, reference);
-    EXPECT_EQ(grabHexString(image, memVoltPos, 4), "03830383");
-    for (Pos p = 0; p < image.ByteCount(); ++p)
-        ASSERT_EQ(image.IsByteChanged(p), p >= memVoltPos && p < memVoltPos + 4) << p;
+    refreshChangedMarks(image, reference);
+    EXPECT_EQ(readHex(image, memVoltPos, 4), "03830383");
+    for (Pos p = 0; p < image.byteCount(); ++p)
+        ASSERT_EQ(image.isByteChanged(p), p >= memVoltPos && p < memVoltPos + 4) << p;
     EXPECT_EQ(readVoltage(image), 1);
     writeVoltage(image, 0);
-    checklocal(image, reference);
+    refreshChangedMarks(image, reference);
     EXPECT_FALSE(image.anyMarked());
     EXPECT_EQ(readVoltage(image), 0);
 }

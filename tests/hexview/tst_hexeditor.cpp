@@ -119,7 +119,7 @@ private slots:
 
         setBytes(store_, before);
         HexEditor& editor = makeEditor();
-        editor.MoveCaret(caret, 0);
+        editor.moveCaret(caret, CaretOrigin::Start);
         editor.setCharColumnActive(charColumn);
         if (insert)
             QTest::keyClick(&editor, Qt::Key_Insert);
@@ -136,12 +136,12 @@ private slots:
         QCOMPARE(changed.count(), changes);
         QCOMPARE(seenAtKeyPress.size(), keys.size());
         QCOMPARE(seenAtKeyPress.front(), before);
-        QCOMPARE(editor.CaretPosition(), caretAfter);
+        QCOMPARE(editor.caretPosition(), caretAfter);
         if (insert)
             QTest::keyClick(&editor, Qt::Key_Insert);  // marks are only reported in overwrite mode
         QList<int> marked;
-        for (Pos p = 0; p < store_.ByteCount(); ++p)
-            if (store_.IsByteChanged(p))
+        for (Pos p = 0; p < store_.byteCount(); ++p)
+            if (store_.isByteChanged(p))
                 marked.append(p);
         QCOMPARE(marked, marks);
     }
@@ -188,7 +188,7 @@ private slots:
         setBytes(store_, before);
         HexEditor& editor = makeEditor();
         store_.setInsertMode(insert);
-        editor.MoveCaret(caret, 0);
+        editor.moveCaret(caret, CaretOrigin::Start);
         if (selectTo >= 0)
             editor.setSelection(caret, selectTo);
         QSignalSpy changed(&editor, &HexEditor::changed);
@@ -196,7 +196,7 @@ private slots:
         QTest::keyClick(&editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
         QCOMPARE(bytesOf(store_), after);
-        QCOMPARE(editor.CaretPosition(), caretAfter);
+        QCOMPARE(editor.caretPosition(), caretAfter);
         QCOMPARE(changed.count(), after == before ? 0 : 1);
         QVERIFY(!editor.hasSelection() || after == before);
     }
@@ -217,10 +217,10 @@ private slots:
         setBytes(store_, QByteArray::fromHex("0011"));
         HexEditor& editor = makeEditor();
         typeText(&editor, "AB");
-        QVERIFY(editor.IsByteChanged(0));
+        QVERIFY(editor.isByteChanged(0));
         QTest::keyClick(&editor, Qt::Key_Insert);
         QVERIFY(store_.insertMode());
-        QVERIFY(!editor.IsByteChanged(0));
+        QVERIFY(!editor.isByteChanged(0));
         QCOMPARE(editor.cellColors(1, 1, 0).text, HexEditor::evenColumnColor());
     }
 
@@ -232,15 +232,15 @@ private slots:
         QTest::addColumn<int>("origin");
         QTest::addColumn<int>("expected");
 
-        QTest::newRow("origin 0") << 100 << 5 << 42 << 0 << 42;
-        QTest::newRow("origin 0 below the start") << 100 << 5 << -3 << 0 << 0;
-        QTest::newRow("origin 0 past the end") << 100 << 5 << 1000 << 0 << 99;
-        QTest::newRow("origin 1 forward") << 100 << 5 << 10 << 1 << 15;
-        QTest::newRow("origin 1 back past the start") << 100 << 5 << -10 << 1 << 0;
-        QTest::newRow("origin 2 last byte") << 100 << 5 << 0 << 2 << 99;
-        QTest::newRow("origin 2 back") << 100 << 5 << -9 << 2 << 90;
-        QTest::newRow("origin 2 forward is clamped") << 100 << 5 << 4 << 2 << 99;
-        QTest::newRow("origin 1 far past the end") << 100 << 50 << 2147483647 << 1 << 99;
+        QTest::newRow("from the start") << 100 << 5 << 42 << 0 << 42;
+        QTest::newRow("from the start below the start") << 100 << 5 << -3 << 0 << 0;
+        QTest::newRow("from the start past the end") << 100 << 5 << 1000 << 0 << 99;
+        QTest::newRow("from the caret forward") << 100 << 5 << 10 << 1 << 15;
+        QTest::newRow("from the caret back past the start") << 100 << 5 << -10 << 1 << 0;
+        QTest::newRow("from the last byte last byte") << 100 << 5 << 0 << 2 << 99;
+        QTest::newRow("from the last byte back") << 100 << 5 << -9 << 2 << 90;
+        QTest::newRow("from the last byte forward is clamped") << 100 << 5 << 4 << 2 << 99;
+        QTest::newRow("from the caret far past the end") << 100 << 50 << 2147483647 << 1 << 99;
         QTest::newRow("empty image") << 0 << 0 << 3 << 0 << -1;
     }
 
@@ -254,13 +254,13 @@ private slots:
 
         fillImage(store_, count);
         HexEditor& editor = makeEditor();
-        editor.MoveCaret(start, 0);
+        editor.moveCaret(start, CaretOrigin::Start);
         if (count > 0)
             editor.setSelection(start + 1, start);  // the caret stays at start
-        QCOMPARE(editor.MoveCaret(pos, origin), expected);
-        QCOMPARE(editor.CaretPosition(), expected < 0 ? 0 : expected);
+        QCOMPARE(editor.moveCaret(pos, static_cast<CaretOrigin>(origin)), expected);
+        QCOMPARE(editor.caretPosition(), expected < 0 ? 0 : expected);
         QVERIFY(!editor.hasSelection());
-        QVERIFY(!editor.IsInSelection(start));
+        QVERIFY(!editor.isSelected(start));
     }
 
     void moveCaretScrollsFewestRows()
@@ -270,18 +270,18 @@ private slots:
         const int vis = editor.visibleRows();
         QVERIFY(vis > 2);
 
-        editor.MoveCaret(8 * (vis + 4), 0);  // below the view: becomes the bottom row
+        editor.moveCaret(8 * (vis + 4), CaretOrigin::Start);  // below the view: becomes the bottom row
         QCOMPARE(editor.topRow(), 5);
-        editor.MoveCaret(8 * 7, 0);  // inside the view: no scroll
+        editor.moveCaret(8 * 7, CaretOrigin::Start);  // inside the view: no scroll
         QCOMPARE(editor.topRow(), 5);
-        editor.MoveCaret(8 * 2 + 3, 0);  // above: becomes the top row
+        editor.moveCaret(8 * 2 + 3, CaretOrigin::Start);  // above: becomes the top row
         QCOMPARE(editor.topRow(), 2);
-        editor.MoveCaret(0, 2);  // the end: the last screenful
+        editor.moveCaret(0, CaretOrigin::LastByte);  // the end: the last screenful
         QCOMPARE(editor.topRow(), 1000 - vis);
         QCOMPARE(editor.verticalScrollBar()->maximum(), 1000 - vis);
     }
 
-    void positionLabel_data()
+    void positionText_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("bytesPerRow");
@@ -297,7 +297,7 @@ private slots:
         QTest::newRow("upper case") << 4096 << 1 << 0xABC << "0xABC";
     }
 
-    void positionLabel()
+    void positionText()
     {
         QFETCH(int, count);
         QFETCH(int, bytesPerRow);
@@ -307,7 +307,7 @@ private slots:
         fillImage(store_, count);
         HexEditor editor(store_);
         editor.setBytesPerRow(bytesPerRow);
-        QCOMPARE(editor.PositionLabel(pos), label);
+        QCOMPARE(editor.positionText(pos), label);
     }
 
     void cellToPosition_data()
@@ -335,7 +335,7 @@ private slots:
 
         fillImage(store_, 64);
         HexEditor editor(store_);
-        QCOMPARE(editor.CellToPosition(col, row), pos);
+        QCOMPARE(editor.cellToPosition(col, row), pos);
     }
 
     void bytesPerRowRange_data()
@@ -358,10 +358,10 @@ private slots:
         editor.setBytesPerRow(12);
         if (accepted) {
             editor.setBytesPerRow(value);
-            QCOMPARE(editor.BytesPerRow(), value);
+            QCOMPARE(editor.bytesPerRow(), value);
         } else {
             QVERIFY_THROWS_EXCEPTION(std::out_of_range, editor.setBytesPerRow(value));
-            QCOMPARE(editor.BytesPerRow(), 12);
+            QCOMPARE(editor.bytesPerRow(), 12);
         }
     }
 
@@ -369,43 +369,43 @@ private slots:
     {
         fillImage(store_, 8 * 100 + 3);  // a short last row
         HexEditor& editor = makeEditor();
-        editor.MoveCaret(10, 0);
+        editor.moveCaret(10, CaretOrigin::Start);
 
         QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
         QVERIFY(editor.hasSelection());
         QCOMPARE(editor.selectionStart(), 10);
         QCOMPARE(editor.selectionEnd(), 12);
-        QCOMPARE(editor.SelectedBytesAsHex(), std::string("0A0B0C"));
-        QVERIFY(editor.IsInSelection(10) && editor.IsInSelection(12) && !editor.IsInSelection(13));
+        QCOMPARE(editor.selectedBytesAsHex(), std::string("0A0B0C"));
+        QVERIFY(editor.isSelected(10) && editor.isSelected(12) && !editor.isSelected(13));
 
         QTest::keyClick(&editor, Qt::Key_Left);  // a plain move drops the selection
         QVERIFY(!editor.hasSelection());
-        QCOMPARE(editor.CaretPosition(), 11);
+        QCOMPARE(editor.caretPosition(), 11);
 
         QTest::keyClick(&editor, Qt::Key_End);
-        QCOMPARE(editor.CaretPosition(), 15);
+        QCOMPARE(editor.caretPosition(), 15);
         QTest::keyClick(&editor, Qt::Key_Home, Qt::ShiftModifier);
-        QCOMPARE(editor.SelectedBytesAsHex(), std::string("08090A0B0C0D0E0F"));
+        QCOMPARE(editor.selectedBytesAsHex(), std::string("08090A0B0C0D0E0F"));
         QTest::keyClick(&editor, Qt::Key_Down);
-        QCOMPARE(editor.CaretPosition(), 16);
+        QCOMPARE(editor.caretPosition(), 16);
         QTest::keyClick(&editor, Qt::Key_Up);
-        QCOMPARE(editor.CaretPosition(), 8);
+        QCOMPARE(editor.caretPosition(), 8);
         QTest::keyClick(&editor, Qt::Key_PageDown);
-        QCOMPARE(editor.CaretPosition(), 8 + 8 * editor.visibleRows());
+        QCOMPARE(editor.caretPosition(), 8 + 8 * editor.visibleRows());
         QTest::keyClick(&editor, Qt::Key_PageUp);
-        QCOMPARE(editor.CaretPosition(), 8);
+        QCOMPARE(editor.caretPosition(), 8);
 
         QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(editor.CaretPosition(), 802);
+        QCOMPARE(editor.caretPosition(), 802);
         QTest::keyClick(&editor, Qt::Key_End);  // the short last row ends at the image's end
-        QCOMPARE(editor.CaretPosition(), 802);
+        QCOMPARE(editor.caretPosition(), 802);
         QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(editor.selectionStart(), 0);
         QCOMPARE(editor.selectionEnd(), 802);
         QTest::keyClick(&editor, Qt::Key_Escape);
         QVERIFY(!editor.hasSelection());
-        QCOMPARE(editor.CaretPosition(), 0);
+        QCOMPARE(editor.caretPosition(), 0);
 
         QVERIFY(!editor.charColumnActive());
         QTest::keyClick(&editor, Qt::Key_Tab);
@@ -419,11 +419,11 @@ private slots:
     {
         setBytes(store_, QByteArray("\x41\x00\xE9\x42", 4));
         HexEditor editor(store_);
-        QCOMPARE(editor.SelectedBytesAsText(), std::string());
-        QCOMPARE(editor.SelectedBytesAsHex(), std::string());
+        QCOMPARE(editor.selectedBytesAsText(), std::string());
+        QCOMPARE(editor.selectedBytesAsHex(), std::string());
         editor.setSelection(3, 0);  // from its low end, whichever way it was made
-        QCOMPARE(editor.SelectedBytesAsText(), std::string("\x41\x00\xE9\x42", 4));
-        QCOMPARE(editor.SelectedBytesAsHex(), std::string("4100E942"));
+        QCOMPARE(editor.selectedBytesAsText(), std::string("\x41\x00\xE9\x42", 4));
+        QCOMPARE(editor.selectedBytesAsHex(), std::string("4100E942"));
     }
 
     void mouseClickAndDrag()
@@ -436,7 +436,7 @@ private slots:
         // A click on the low digit of byte 10's hex cell: caret there, next digit is the low half.
         const QRect hex10 = editor.cellRect(10, false);
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(hex10.center().x() + 2, hex10.center().y()));
-        QCOMPARE(editor.CaretPosition(), 10);
+        QCOMPARE(editor.caretPosition(), 10);
         QVERIFY(!editor.charColumnActive());
         QVERIFY(editor.lowNibble());
         QVERIFY(!editor.hasSelection());
@@ -453,7 +453,7 @@ private slots:
         QVERIFY(editor.charColumnActive());
         QCOMPARE(editor.selectionStart(), 20);
         QCOMPARE(editor.selectionEnd(), 27);
-        QCOMPARE(editor.CaretPosition(), 27);
+        QCOMPARE(editor.caretPosition(), 27);
         QCOMPARE(clicked.count(), 2);
 
         // Shift+click extends from the anchor.
@@ -474,7 +474,7 @@ private slots:
         QCOMPARE(editor.cellColors(10, 1, 1).text, QColor(0, 0, 255));
         QCOMPARE(editor.cellColors(1, 1, 0).background, window);
 
-        editor.MarkByteChanged(3, true);
+        editor.setByteChanged(3, true);
         QCOMPARE(editor.cellColors(4, 1, 3).text, QColor(255, 0, 0));
         QCOMPARE(editor.cellColors(4, 1, 3).background, QColor(255, 255, 255));
 
@@ -493,13 +493,13 @@ private slots:
     {
         fillImage(store_, 256 * 1024);
         HexEditor& editor = makeEditor();
-        editor.MoveCaret(100000, 0);
+        editor.moveCaret(100000, CaretOrigin::Start);
         std::set<std::pair<int, int>> cells;
         std::set<Pos> positions;
         editor.setDrawCellHook([&](int col, int row, Pos pos, CellColors&) {
             cells.insert({col, row});
             positions.insert(pos);
-            QCOMPARE(editor.CellToPosition(col, row), pos);
+            QCOMPARE(editor.cellToPosition(col, row), pos);
         });
         editor.grab();
 
@@ -519,18 +519,18 @@ private slots:
         {
             HexEditor& editor = makeEditor();
             editor.setSelection(900, 990);
-            store_.Resize(100);
-            QCOMPARE(editor.CaretPosition(), 99);
+            store_.setByteCount(100);
+            QCOMPARE(editor.caretPosition(), 99);
             QVERIFY(editor.verticalScrollBar()->maximum() <= 13);
-            QCOMPARE(editor.PositionLabel(0), QString("0x00"));
-            store_.Resize(0);
-            QCOMPARE(editor.CaretPosition(), 0);
+            QCOMPARE(editor.positionText(0), QString("0x00"));
+            store_.setByteCount(0);
+            QCOMPARE(editor.caretPosition(), 0);
             QVERIFY(!editor.hasSelection());
-            QCOMPARE(editor.MoveCaret(1, 0), -1);
+            QCOMPARE(editor.moveCaret(1, CaretOrigin::Start), -1);
             editor_.reset();
         }
-        store_.Resize(10);  // the destroyed view no longer listens
-        QCOMPARE(store_.ByteCount(), 10);
+        store_.setByteCount(10);  // the destroyed view no longer listens
+        QCOMPARE(store_.byteCount(), 10);
     }
 };
 

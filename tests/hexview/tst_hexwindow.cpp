@@ -14,7 +14,7 @@
 #include "fakes.h"
 #include "hexview/hexlink.h"
 #include "hexview/rowwidth.h"
-#include "hexview/tform5.h"
+#include "hexview/hexwindow.h"
 
 using namespace sorvane;
 using sorvane::test::fillImage;
@@ -28,19 +28,19 @@ class TestHexWindow : public QObject {
     RecordingMessages messages_;
     RecordingClipboard clipboard_;
     std::unique_ptr<QWidget> main_;
-    std::unique_ptr<TForm5> form_;
+    std::unique_ptr<HexWindow> form_;
     std::unique_ptr<HexLink> link_;
 
     // The hex window over an image of n counting bytes; shown and enabled unless hidden.
-    TForm5& makeWindow(Pos n, bool shown = true)
+    HexWindow& makeWindow(Pos n, bool shown = true)
     {
         fillImage(image_, n);
         main_ = std::make_unique<QWidget>();
-        form_ = std::make_unique<TForm5>(image_, clipboard_, messages_);
+        form_ = std::make_unique<HexWindow>(image_, clipboard_, messages_);
         link_ = std::make_unique<HexLink>(*form_, *main_, image_, messages_);
         if (shown) {
             main_->show();
-            form_->MPHexEditor1->setEnabled(true);
+            form_->hexEditor->setEnabled(true);
             form_->show();
             if (!QTest::qWaitForWindowExposed(form_.get()))
                 qWarning("hex window not exposed");
@@ -48,7 +48,7 @@ class TestHexWindow : public QObject {
         return *form_;
     }
 
-    QString bar() const { return form_->StatusBar1->currentMessage(); }
+    QString bar() const { return form_->statusBar->currentMessage(); }
 
 private slots:
     void cleanup()
@@ -62,25 +62,25 @@ private slots:
 
     void design()
     {
-        TForm5& form = makeWindow(16, false);
+        HexWindow& form = makeWindow(16, false);
         QCOMPARE(form.windowTitle(), QString("HexView"));
         QCOMPARE(form.size(), QSize(408, 504));
-        QVERIFY(!form.MPHexEditor1->isEnabled());
-        QVERIFY(!form.StatusBar1->isSizeGripEnabled());
-        QCOMPARE(form.PopupMenu1->actions().size(), 4);
-        QCOMPARE(form.CopyasHEX1->text(), QString("Copy as HEX"));
-        QCOMPARE(form.CopyasASCII1->text(), QString("Copy as ASCII"));
-        QVERIFY(form.N1->isSeparator());
-        QCOMPARE(form.Search1->text(), QString("Search..."));
-        QVERIFY(!form.Search1->isEnabled());
+        QVERIFY(!form.hexEditor->isEnabled());
+        QVERIFY(!form.statusBar->isSizeGripEnabled());
+        QCOMPARE(form.contextMenu->actions().size(), 4);
+        QCOMPARE(form.copyAsHexAction->text(), QString("Copy as HEX"));
+        QCOMPARE(form.copyAsAsciiAction->text(), QString("Copy as ASCII"));
+        QVERIFY(form.contextMenu->actions().at(2)->isSeparator());
+        QCOMPARE(form.searchAction->text(), QString("Search..."));
+        QVERIFY(!form.searchAction->isEnabled());
 
-        QSignalSpy search(&form, &TForm5::searchRequested);
+        QSignalSpy search(&form, &HexWindow::searchRequested);
         form.setSearchEnabled(true);
-        form.Search1->trigger();
+        form.searchAction->trigger();
         QCOMPARE(search.count(), 1);
     }
 
-    void updateBar_data()
+    void updateStatusBar_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("caret");
@@ -96,35 +96,35 @@ private slots:
                                       << "Position: 0xE  Byte : 255  Word : 65535";
     }
 
-    void updateBar()
+    void updateStatusBar()
     {
         QFETCH(int, count);
         QFETCH(int, caret);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
 
-        TForm5& form = makeWindow(count);
+        HexWindow& form = makeWindow(count);
         for (int i = 0; i < bytes.size(); ++i)
-            image_.WriteByte(caret + i, static_cast<std::uint8_t>(bytes[i]));
-        form.MPHexEditor1->MoveCaret(caret, 0);
-        form.UpdateBar();
+            image_.writeByte(caret + i, static_cast<std::uint8_t>(bytes[i]));
+        form.hexEditor->moveCaret(caret, CaretOrigin::Start);
+        form.updateStatusBar();
         QCOMPARE(bar(), text);
     }
 
-    void updateBarOnEmptyImageKeepsText()
+    void statusBarOnEmptyImageKeepsText()
     {
-        TForm5& form = makeWindow(4);
-        form.UpdateBar();
+        HexWindow& form = makeWindow(4);
+        form.updateStatusBar();
         const QString before = bar();
-        image_.Resize(0);
-        form.UpdateBar();
+        image_.setByteCount(0);
+        form.updateStatusBar();
         QCOMPARE(bar(), before);
     }
 
     void keysAndClicksUpdateTheBar()
     {
-        TForm5& form = makeWindow(64);
-        HexEditor* editor = form.MPHexEditor1;
+        HexWindow& form = makeWindow(64);
+        HexEditor* editor = form.hexEditor;
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_Right);
         QCOMPARE(bar(), QString("Position: 0x01  Byte : 1  Word : 513"));
@@ -166,31 +166,31 @@ private slots:
         QFETCH(QColor, text);
         QFETCH(QColor, background);
 
-        TForm5& form = makeWindow(64, false);
-        form.MPHexEditor1->setBytesPerRow(8);
+        HexWindow& form = makeWindow(64, false);
+        form.hexEditor->setBytesPerRow(8);
         form.hitMarks.assign(64, false);
         form.fieldMarks.assign(64, false);
         const Pos p = 9;  // second row, second column
         form.hitMarks[p] = hit;
         form.fieldMarks[p] = field;
         if (selected)
-            form.MPHexEditor1->setSelection(8, 10);
+            form.hexEditor->setSelection(8, 10);
 
         for (const int col : {2, 10}) {  // its hex cell and its character cell
             CellColors colors{QColor(1, 2, 3), QColor(4, 5, 6)};
-            form.MPHexEditor1DrawCell(col, 2, colors);
+            form.colorMarkedCell(col, 2, colors);
             QCOMPARE(colors.text, text);
             QCOMPARE(colors.background, background);
         }
         // The widget asks the window through its hook.
         if (hit || field)
-            QCOMPARE(form.MPHexEditor1->cellColors(2, 2, p).background, background);
+            QCOMPARE(form.hexEditor->cellColors(2, 2, p).background, background);
     }
 
     void drawCellLeavesOtherCellsAlone()
     {
-        TForm5& form = makeWindow(20, false);
-        form.MPHexEditor1->setBytesPerRow(8);
+        HexWindow& form = makeWindow(20, false);
+        form.hexEditor->setBytesPerRow(8);
         form.hitMarks.assign(40, true);  // longer than the image
         form.fieldMarks.assign(3, true);  // shorter than the image
         struct Case {
@@ -198,16 +198,16 @@ private slots:
         };
         for (const Case c : {Case{0, 1}, Case{1, 0}, Case{-1, -1}, Case{5, 3}}) {  // gutter, header, none, p = 20
             CellColors colors{QColor(1, 2, 3), QColor(4, 5, 6)};
-            form.MPHexEditor1DrawCell(c.col, c.row, colors);
+            form.colorMarkedCell(c.col, c.row, colors);
             QCOMPARE(colors.text, QColor(1, 2, 3));
             QCOMPARE(colors.background, QColor(4, 5, 6));
         }
         form.hitMarks.clear();
         CellColors past{QColor(1, 2, 3), QColor(4, 5, 6)};
-        form.MPHexEditor1DrawCell(5, 1, past);  // p = 4, past the field marks' end
+        form.colorMarkedCell(5, 1, past);  // p = 4, past the field marks' end
         QCOMPARE(past.text, QColor(1, 2, 3));
         CellColors inside{QColor(1, 2, 3), QColor(4, 5, 6)};
-        form.MPHexEditor1DrawCell(3, 1, inside);  // p = 2
+        form.colorMarkedCell(3, 1, inside);  // p = 2
         QCOMPARE(inside.text, QColor(0, 128, 0));
     }
 
@@ -233,12 +233,12 @@ private slots:
         QFETCH(bool, asHex);
         QFETCH(QString, clipboard);
 
-        TForm5& form = makeWindow(16);
+        HexWindow& form = makeWindow(16);
         for (int i = 0; i < bytes.size(); ++i)
-            image_.WriteByte(4 + i, static_cast<std::uint8_t>(bytes[i]));
+            image_.writeByte(4 + i, static_cast<std::uint8_t>(bytes[i]));
         if (select)
-            form.MPHexEditor1->setSelection(4 + static_cast<Pos>(bytes.size()) - 1, 4);
-        (asHex ? form.CopyasHEX1 : form.CopyasASCII1)->trigger();
+            form.hexEditor->setSelection(4 + static_cast<Pos>(bytes.size()) - 1, 4);
+        (asHex ? form.copyAsHexAction : form.copyAsAsciiAction)->trigger();
         QCOMPARE(clipboard_.texts, std::vector<QString>{clipboard});
     }
 
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(bytesPerRowForWidth(width), bytesPerRow);
     }
 
-    void formResize_data()
+    void updateBytesPerRow_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("bytesPerRow");
@@ -278,33 +278,33 @@ private slots:
         QTest::newRow("design width") << 400 << 8;
     }
 
-    void formResize()
+    void updateBytesPerRow()
     {
         QFETCH(int, width);
         QFETCH(int, bytesPerRow);
-        TForm5& form = makeWindow(1024);
-        form.MPHexEditor1->setBytesPerRow(3);
+        HexWindow& form = makeWindow(1024);
+        form.hexEditor->setBytesPerRow(3);
         form.resize(width, 504);
-        QTRY_COMPARE(form.MPHexEditor1->width(), width);
-        QCOMPARE(form.MPHexEditor1->BytesPerRow(), bytesPerRow);
+        QTRY_COMPARE(form.hexEditor->width(), width);
+        QCOMPARE(form.hexEditor->bytesPerRow(), bytesPerRow);
         QVERIFY(messages_.shown.empty());
     }
 
-    void formResizeRefusesTooNarrow()
+    void updateBytesPerRowRefusesTooNarrow()
     {
-        TForm5& form = makeWindow(1024);
-        QTRY_COMPARE(form.MPHexEditor1->BytesPerRow(), 8);
+        HexWindow& form = makeWindow(1024);
+        QTRY_COMPARE(form.hexEditor->bytesPerRow(), 8);
         form.setMinimumWidth(0);
         form.resize(80, 504);
-        QTRY_COMPARE(form.MPHexEditor1->width(), 80);
-        QCOMPARE(form.MPHexEditor1->BytesPerRow(), 8);
+        QTRY_COMPARE(form.hexEditor->width(), 80);
+        QCOMPARE(form.hexEditor->bytesPerRow(), 8);
         QCOMPARE(messages_.shown.size(), std::size_t{1});
         QVERIFY(QString::fromStdString(messages_.shown[0]).contains("between 1 and 256"));
     }
 
-    void formShowSizesTheMarks()
+    void showSizesTheMarks()
     {
-        TForm5& form = makeWindow(4, false);
+        HexWindow& form = makeWindow(4, false);
         form.fieldMarks = {true, false};
         form.hitMarks = {false, true, true, true, true, true};
         form.show();
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(form.hitMarks, (std::vector<bool>{false, true, true, true}));
     }
 
-    void selectHexes_data()
+    void highlightField_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("pos");
@@ -325,7 +325,6 @@ private slots:
         QTest::newRow("ends on the last byte") << 64 << 62 << 2 << "noseek" << false;
         QTest::newRow("ends before the last byte") << 64 << 61 << 2 << "noseek" << true;
         QTest::newRow("seek") << 64 << 30 << 4 << "seek" << true;
-        QTest::newRow("mode is compared exactly") << 64 << 30 << 4 << "Seek" << true;
         QTest::newRow("negative position") << 64 << -1 << 3 << "seek" << false;
         QTest::newRow("zero length") << 64 << 5 << 0 << "seek" << false;
         QTest::newRow("negative length") << 64 << 5 << -2 << "seek" << false;
@@ -334,7 +333,7 @@ private slots:
         QTest::newRow("empty image") << 0 << 1 << 1 << "seek" << false;
     }
 
-    void selectHexes()
+    void highlightField()
     {
         QFETCH(int, count);
         QFETCH(int, pos);
@@ -342,41 +341,41 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(bool, accepted);
 
-        TForm5& form = makeWindow(count);
+        HexWindow& form = makeWindow(count);
         form.fieldMarks.assign(static_cast<std::size_t>(count), false);
         if (count > 0)
             form.fieldMarks[0] = true;  // an earlier field
         const auto marksBefore = form.fieldMarks;
-        form.MPHexEditor1->MoveCaret(2, 0);
+        form.hexEditor->moveCaret(2, CaretOrigin::Start);
 
-        link_->SelectHexes(pos, len, mode.toStdString());
+        link_->highlightField(pos, len, mode == "seek" ? CaretMove::ToField : CaretMove::Keep);
 
         if (!accepted) {
             QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
             QCOMPARE(form.fieldMarks, marksBefore);
-            QCOMPARE(form.MPHexEditor1->CaretPosition(), count > 0 ? 2 : 0);
+            QCOMPARE(form.hexEditor->caretPosition(), count > 0 ? 2 : 0);
             return;
         }
         QVERIFY(messages_.shown.empty());
         QCOMPARE(form.fieldMarks.size(), std::size_t(count));
         for (int p = 0; p < count; ++p)
             QCOMPARE(bool(form.fieldMarks[p]), p >= pos && p < pos + len);
-        QCOMPARE(form.MPHexEditor1->CaretPosition(), mode == "seek" ? pos : 2);
+        QCOMPARE(form.hexEditor->caretPosition(), mode == "seek" ? pos : 2);
     }
 
-    void selectHexesWhileHidden()
+    void highlightFieldWhileHidden()
     {
-        TForm5& form = makeWindow(64, false);
-        link_->SelectHexes(10, 2, "seek");
+        HexWindow& form = makeWindow(64, false);
+        link_->highlightField(10, 2, CaretMove::ToField);
         QVERIFY(form.fieldMarks.empty());
         QVERIFY(messages_.shown.empty());
-        QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
-        link_->SelectHexes(0, 2, "seek");  // still checked while hidden
+        QCOMPARE(form.hexEditor->caretPosition(), 0);
+        link_->highlightField(0, 2, CaretMove::ToField);  // still checked while hidden
         QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
         QVERIFY(form.fieldMarks.empty());
     }
 
-    void seekPos_data()
+    void moveHexCaret_data()
     {
         QTest::addColumn<int>("pos");
         QTest::addColumn<bool>("accepted");
@@ -387,45 +386,45 @@ private slots:
         QTest::newRow("past the end") << 64 << false;
     }
 
-    void seekPos()
+    void moveHexCaret()
     {
         QFETCH(int, pos);
         QFETCH(bool, accepted);
-        TForm5& form = makeWindow(64);
-        form.MPHexEditor1->MoveCaret(3, 0);
-        form.UpdateBar();
+        HexWindow& form = makeWindow(64);
+        form.hexEditor->moveCaret(3, CaretOrigin::Start);
+        form.updateStatusBar();
 
-        link_->seekPos(pos);
+        link_->moveHexCaret(pos);
 
         if (accepted) {
             QVERIFY(messages_.shown.empty());
-            QCOMPARE(form.MPHexEditor1->CaretPosition(), pos);
-            QVERIFY(bar().startsWith(QString("Position: ") + form.MPHexEditor1->PositionLabel(pos) + "  Byte : "));
+            QCOMPARE(form.hexEditor->caretPosition(), pos);
+            QVERIFY(bar().startsWith(QString("Position: ") + form.hexEditor->positionText(pos) + "  Byte : "));
             QTRY_COMPARE(QApplication::activeWindow(), main_.get());
         } else {
             QCOMPARE(messages_.shown, std::vector<std::string>{"Cant seek"});
-            QCOMPARE(form.MPHexEditor1->CaretPosition(), 3);
+            QCOMPARE(form.hexEditor->caretPosition(), 3);
             QVERIFY(bar().startsWith("Position: 0x03"));
         }
     }
 
     void hiddenWindowIgnoresSeekAndSwap()
     {
-        TForm5& form = makeWindow(64, false);
-        link_->seekPos(0);
-        link_->seekPos(10);
-        link_->swapfocus();
+        HexWindow& form = makeWindow(64, false);
+        link_->moveHexCaret(0);
+        link_->moveHexCaret(10);
+        link_->refreshHexWindow();
         QVERIFY(messages_.shown.empty());
-        QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
+        QCOMPARE(form.hexEditor->caretPosition(), 0);
         QCOMPARE(bar(), QString());
     }
 
-    void swapfocusRefreshesTheBar()
+    void refreshHexWindowRefreshesTheBar()
     {
-        TForm5& form = makeWindow(64);
-        form.MPHexEditor1->MoveCaret(6, 0);
-        image_.WriteByte(6, 0xAB);
-        link_->swapfocus();
+        HexWindow& form = makeWindow(64);
+        form.hexEditor->moveCaret(6, CaretOrigin::Start);
+        image_.writeByte(6, 0xAB);
+        link_->refreshHexWindow();
         QCOMPARE(bar(), QString("Position: 0x06  Byte : 171  Word : 1963"));
         QTRY_COMPARE(QApplication::activeWindow(), main_.get());
     }
@@ -442,29 +441,29 @@ private slots:
     {
         QFETCH(int, pos);
         QFETCH(bool, lastScreenful);
-        TForm5& form = makeWindow(8 * 1000);
-        QTRY_COMPARE(form.MPHexEditor1->BytesPerRow(), 8);
+        HexWindow& form = makeWindow(8 * 1000);
+        QTRY_COMPARE(form.hexEditor->bytesPerRow(), 8);
 
         link_->previewField(pos, 2);
 
-        HexEditor& editor = *form.MPHexEditor1;
-        QCOMPARE(editor.CaretPosition(), pos);
+        HexEditor& editor = *form.hexEditor;
+        QCOMPARE(editor.caretPosition(), pos);
         QCOMPARE(editor.topRow(), lastScreenful ? 1000 - editor.visibleRows() : pos / 8);
         QVERIFY(form.fieldMarks[pos] && form.fieldMarks[pos + 1] && !form.fieldMarks[pos + 2]);
-        QVERIFY(bar().startsWith("Position: " + editor.PositionLabel(pos)));
+        QVERIFY(bar().startsWith("Position: " + editor.positionText(pos)));
     }
 
     void previewFieldWhileHidden()
     {
-        TForm5& form = makeWindow(8 * 1000, false);
+        HexWindow& form = makeWindow(8 * 1000, false);
         link_->previewField(400, 2);
         QVERIFY(form.fieldMarks.empty());
-        QCOMPARE(form.MPHexEditor1->CaretPosition(), 400);
+        QCOMPARE(form.hexEditor->caretPosition(), 400);
         QCOMPARE(bar(), QString("Position: 0x0190  Byte : 144  Word : 37264"));
 
         link_->previewField(0, 2);  // refused, but the caret still moves
         QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
-        QCOMPARE(form.MPHexEditor1->CaretPosition(), 0);
+        QCOMPARE(form.hexEditor->caretPosition(), 0);
     }
 };
 

@@ -11,29 +11,29 @@ TEST(ByteStore, ResizeCutsOrAppendsZerosAndDropsMarksPastTheEnd)
 {
     ByteStore s;
     s.assign({1, 2, 3, 4});
-    s.MarkByteChanged(1, true);
-    s.MarkByteChanged(3, true);
-    s.Resize(2);
-    EXPECT_EQ(s.ByteCount(), 2);
-    EXPECT_TRUE(s.IsByteChanged(1));
-    s.Resize(100);
-    EXPECT_EQ(s.ReadByte(3), 0);
-    EXPECT_FALSE(s.IsByteChanged(3));
-    EXPECT_TRUE(s.IsByteChanged(1));
+    s.setByteChanged(1, true);
+    s.setByteChanged(3, true);
+    s.setByteCount(2);
+    EXPECT_EQ(s.byteCount(), 2);
+    EXPECT_TRUE(s.isByteChanged(1));
+    s.setByteCount(100);
+    EXPECT_EQ(s.readByte(3), 0);
+    EXPECT_FALSE(s.isByteChanged(3));
+    EXPECT_TRUE(s.isByteChanged(1));
 }
 
 TEST(ByteStore, AssignReplacesContentAndDropsEveryMark)
 {
     ByteStore s;
     s.assign(std::vector<std::uint8_t>(130, 1));
-    s.MarkByteChanged(0, true);
-    s.MarkByteChanged(129, true);
+    s.setByteChanged(0, true);
+    s.setByteChanged(129, true);
     s.assign({5, 6});
-    EXPECT_EQ(s.ByteCount(), 2);
+    EXPECT_EQ(s.byteCount(), 2);
     EXPECT_FALSE(s.anyMarked());
-    s.Resize(200);
+    s.setByteCount(200);
     for (Pos p = 0; p < 200; ++p)
-        ASSERT_FALSE(s.IsByteChanged(p)) << p;
+        ASSERT_FALSE(s.isByteChanged(p)) << p;
 }
 
 TEST(ByteStore, ShrinkingForgetsMarksPastTheNewEnd)
@@ -41,14 +41,14 @@ TEST(ByteStore, ShrinkingForgetsMarksPastTheNewEnd)
     // A mark cut off by a shrink must not come back, nor count as a mark.
     for (Pos cut : {2, 63, 64, 65, 100}) {
         ByteStore s;
-        s.Resize(130);
-        s.MarkByteChanged(cut, true);
-        s.MarkByteChanged(129, true);
-        s.Resize(cut);
+        s.setByteCount(130);
+        s.setByteChanged(cut, true);
+        s.setByteChanged(129, true);
+        s.setByteCount(cut);
         EXPECT_FALSE(s.anyMarked()) << cut;
-        s.Resize(130);
-        EXPECT_FALSE(s.IsByteChanged(cut)) << cut;
-        EXPECT_FALSE(s.IsByteChanged(129)) << cut;
+        s.setByteCount(130);
+        EXPECT_FALSE(s.isByteChanged(cut)) << cut;
+        EXPECT_FALSE(s.isByteChanged(129)) << cut;
     }
 }
 
@@ -56,31 +56,31 @@ TEST(ByteStore, ResizeToNegativeLengthIsRefused)
 {
     ByteStore s;
     s.assign({1, 2});
-    EXPECT_THROW(s.Resize(-1), std::invalid_argument);
-    EXPECT_EQ(s.ByteCount(), 2);
+    EXPECT_THROW(s.setByteCount(-1), std::invalid_argument);
+    EXPECT_EQ(s.byteCount(), 2);
 }
 
 TEST(ByteStore, MarksOutsideTheImageAreIgnored)
 {
     ByteStore s;
     s.assign({1, 2});
-    s.MarkByteChanged(-1, true);
-    s.MarkByteChanged(2, true);
+    s.setByteChanged(-1, true);
+    s.setByteChanged(2, true);
     EXPECT_FALSE(s.anyMarked());
-    EXPECT_FALSE(s.IsByteChanged(-1));
-    EXPECT_FALSE(s.IsByteChanged(2));
+    EXPECT_FALSE(s.isByteChanged(-1));
+    EXPECT_FALSE(s.isByteChanged(2));
 }
 
 TEST(ByteStore, InsertModeReportsNoMarks)
 {
     ByteStore s;
     s.assign({1, 2, 3});
-    s.MarkByteChanged(1, true);
+    s.setByteChanged(1, true);
     s.setInsertMode(true);
-    EXPECT_FALSE(s.IsByteChanged(1));
+    EXPECT_FALSE(s.isByteChanged(1));
     EXPECT_FALSE(s.anyMarked());
     s.setInsertMode(false);
-    EXPECT_TRUE(s.IsByteChanged(1));
+    EXPECT_TRUE(s.isByteChanged(1));
 }
 
 struct HoldsCase {
@@ -92,7 +92,7 @@ class ByteStoreHolds : public ::testing::TestWithParam<HoldsCase> {};
 TEST_P(ByteStoreHolds, TellsWhetherARangeLiesWhollyInside)
 {
     ByteStore s;
-    s.Resize(10);
+    s.setByteCount(10);
     EXPECT_EQ(s.holds(GetParam().pos, GetParam().len), GetParam().inside);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ByteStoreHolds,
@@ -114,7 +114,7 @@ TEST(ByteStore, InsertAndRemoveChangeTheLengthAndTellTheObserver)
     s.insertBytes(5, data);  // at the end
     s.removeBytes(0, 2);
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(9, 2, 3, 8, 9));
-    s.Resize(1);
+    s.setByteCount(1);
     EXPECT_EQ(calls, 5);
 
     EXPECT_THROW(s.insertBytes(2, data), std::out_of_range);
@@ -129,7 +129,7 @@ TEST(ByteStore, InsertingItsOwnBytesCopiesThemFirst)
     // Spare capacity makes the vector shift in place, under the view being copied.
     ByteStore s;
     s.assign({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    s.Resize(4);
+    s.setByteCount(4);
     s.insertBytes(1, s.bytes().subspan(2, 2));
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(1, 3, 4, 2, 3, 4));
     s.insertBytes(6, s.bytes());

@@ -105,11 +105,11 @@ TEST(SaveImageFile, StoresTheChecksumInTheLastByteAndWritesTheWholeImage)
     ByteStore image;
     image.assign({0x01, 0x02, 0x00});
     RecordingMessages messages;
-    EXPECT_TRUE(savefile(image, (dir / "out.bin").string(), messages));
+    EXPECT_TRUE(saveFile(image, (dir / "out.bin").string(), messages));
     EXPECT_THAT(messages.shown, ElementsAre("File saved."));
     EXPECT_THAT(slurp(dir / "out.bin"), ElementsAre(0x01, 0x02, 0xFD));
-    EXPECT_EQ(image.ReadByte(2), 0xFD);
-    EXPECT_FALSE(image.IsByteChanged(2));  // a plain store, no mark
+    EXPECT_EQ(image.readByte(2), 0xFD);
+    EXPECT_FALSE(image.isByteChanged(2));  // a plain store, no mark
     EXPECT_THAT(dir.entries(), ElementsAre("out.bin"));  // no temporary file left behind
 }
 
@@ -117,7 +117,7 @@ TEST(SaveImageFile, SavedImageReadsBackGreen)
 {
     TempDir dir;
     ByteStore image = BiosBuilder().store();
-    image.WriteByte(coreClockPos, 0x90);  // an edit: the stored checksum is now wrong
+    image.writeByte(coreClockPos, 0x90);  // an edit: the stored checksum is now wrong
     ASSERT_TRUE(saveImageFile(image, (dir / "x.rom").string()).ok());
     const Bytes saved = slurp(dir / "x.rom");
     unsigned sum = 0;
@@ -185,9 +185,9 @@ TEST(SaveImageFile, WhereNoFileCanBeMadeReportsTheNameAndChangesNothing)
         ByteStore image;
         image.assign({0x01, 0x02, 0x33});
         RecordingMessages messages;
-        EXPECT_FALSE(savefile(image, target.string(), messages)) << target;
+        EXPECT_FALSE(saveFile(image, target.string(), messages)) << target;
         EXPECT_THAT(messages.shown, ElementsAre("Error cant save file: " + target.string()));
-        EXPECT_EQ(image.ReadByte(2), 0x33) << "the last byte keeps its value";
+        EXPECT_EQ(image.readByte(2), 0x33) << "the last byte keeps its value";
     }
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
     EXPECT_THAT(slurp(dir / "folder" / "inside.bin"), ElementsAre(7));
@@ -200,8 +200,8 @@ TEST(SaveImageFile, EmptyImageWritesNothing)
     spit(dir / "kept.bin", {4, 5, 6});
     ByteStore empty;
     RecordingMessages messages;
-    EXPECT_FALSE(savefile(empty, (dir / "kept.bin").string(), messages));
-    EXPECT_FALSE(savefile(empty, (dir / "new.bin").string(), messages));
+    EXPECT_FALSE(saveFile(empty, (dir / "kept.bin").string(), messages));
+    EXPECT_FALSE(saveFile(empty, (dir / "new.bin").string(), messages));
     EXPECT_THAT(messages.shown, ElementsAre("Nothing to save: no image is loaded.",
                                             "Nothing to save: no image is loaded."));
     EXPECT_THAT(slurp(dir / "kept.bin"), ElementsAre(4, 5, 6));
@@ -215,7 +215,7 @@ TEST(SaveImageFile, FailedWriteLeavesTheOldFileExactlyAsItWas)
     const Bytes old = BiosBuilder(4096).bytes();
     spit(file, old);
     ByteStore image = BiosBuilder().store();  // 64 KiB: cannot fit under the limit below
-    image.WriteByte(coreClockPos, 0x90);
+    image.writeByte(coreClockPos, 0x90);
 
     // A child with a small file size limit: every write past it fails (root ignores
     // permissions, not this limit).

@@ -9,7 +9,7 @@ using namespace sorvane::test;
 
 namespace {
 
-Led integrityOf(const Bytes& bytes)
+IntegrityState integrityOf(const Bytes& bytes)
 {
     ByteStore image;
     image.assign(bytes);
@@ -23,7 +23,7 @@ Led integrityOf(const Bytes& bytes)
 TEST(BasicInfo, ReadsTheTextsUpToTheirFirstZeroByte)
 {
     const ByteStore image = BiosBuilder().text(versionPos, std::string("1.00\0\0\0\0", 8)).store();
-    const BasicInfo info = getBasicInfo(image);
+    const BasicInfo info = identify(image);
     EXPECT_EQ(info.version, "1.00");
     EXPECT_EQ(info.date, "2006/05/17");
     EXPECT_EQ(info.product, "XGI Volari");
@@ -35,7 +35,7 @@ TEST(BasicInfo, FullFieldWithoutZeroShowsAllOfItAndNoMore)
                                 .text(versionPos, "ABCDEFGHIJ")  // two characters spill past the field
                                 .text(productPos, std::string(19, 'P') + "Q")
                                 .store();
-    const BasicInfo info = getBasicInfo(image);
+    const BasicInfo info = identify(image);
     EXPECT_EQ(info.version, "ABCDEFGH");
     EXPECT_EQ(info.product, std::string(19, 'P'));
 }
@@ -48,7 +48,7 @@ class DeviceIdentification : public ::testing::TestWithParam<DeviceCase> {};
 TEST_P(DeviceIdentification, FourIdBytesNameTheDevice)
 {
     const ByteStore image = BiosBuilder().at(vendorIdPos, GetParam().id).store();
-    EXPECT_EQ(getBasicInfo(image).device, GetParam().device);
+    EXPECT_EQ(identify(image).device, GetParam().device);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceIdentification,
                          ::testing::Values(DeviceCase{{0xCA, 0x18, 0x20, 0x00}, 0},
@@ -75,7 +75,7 @@ TEST(BasicInfo, ShortImageGivesOnlyTheFieldsItHoldsWholly)
                          Case{14, true, false, false, false}, Case{63, true, true, false, false},
                          Case{77, true, true, false, false}, Case{79, true, true, true, false}, Case{750, true, true, true, false},
                          Case{751, true, true, true, true}}) {
-        const BasicInfo info = getBasicInfo(BiosBuilder(c.size).store());
+        const BasicInfo info = identify(BiosBuilder(c.size).store());
         EXPECT_EQ(info.version.has_value(), c.version) << c.size;
         EXPECT_EQ(info.date.has_value(), c.date) << c.size;
         EXPECT_EQ(info.device.has_value(), c.device) << c.size;
@@ -87,16 +87,16 @@ TEST(BasicInfo, ShortImageGivesOnlyTheFieldsItHoldsWholly)
 
 TEST(Integrity, GreenYellowRed)
 {
-    EXPECT_EQ(integrityOf(BiosBuilder().bytes()), Led::Green);
+    EXPECT_EQ(integrityOf(BiosBuilder().bytes()), IntegrityState::Good);
     Bytes badSum = BiosBuilder().bytes();
     badSum.back() ^= 0x01;
-    EXPECT_EQ(integrityOf(badSum), Led::Yellow);
+    EXPECT_EQ(integrityOf(badSum), IntegrityState::ChecksumError);
     // A wrong size byte is red whether or not the checksum holds.
-    EXPECT_EQ(integrityOf(BiosBuilder().sizeByte(0x7F).fixChecksum().bytes()), Led::Red);
-    EXPECT_EQ(integrityOf(BiosBuilder().sizeByte(0x7F).bytes()), Led::Red);
+    EXPECT_EQ(integrityOf(BiosBuilder().sizeByte(0x7F).fixChecksum().bytes()), IntegrityState::SizeError);
+    EXPECT_EQ(integrityOf(BiosBuilder().sizeByte(0x7F).bytes()), IntegrityState::SizeError);
     Bytes longer = BiosBuilder().bytes();
     longer.push_back(0);
-    EXPECT_EQ(integrityOf(longer), Led::Red);
+    EXPECT_EQ(integrityOf(longer), IntegrityState::SizeError);
 }
 
 TEST(Integrity, FiguresOfALoadedImage)
@@ -116,19 +116,19 @@ TEST(Integrity, EditsChangeTheCalculatedChecksumOnlyAndTheReferenceGivesTheStore
     const Bytes reference = BiosBuilder().bytes();
     ByteStore image;
     image.assign(reference);
-    image.WriteByte(coreClockPos, static_cast<std::uint8_t>(image.ReadByte(coreClockPos) + 1));
-    image.WriteByte(image.ByteCount() - 1, 0x00);  // the working image's last byte does not count
+    image.writeByte(coreClockPos, static_cast<std::uint8_t>(image.readByte(coreClockPos) + 1));
+    image.writeByte(image.byteCount() - 1, 0x00);  // the working image's last byte does not count
     const IntegrityFigures f = integrityFigures(image, reference);
     EXPECT_EQ(f.actualChecksum, reference.back());
     EXPECT_EQ(f.calculatedChecksum, (reference.back() + 255) % 256);
-    EXPECT_EQ(integrityState(f), Led::Yellow);
+    EXPECT_EQ(integrityState(f), IntegrityState::ChecksumError);
 
     // A shorter working image takes its stored checksum from the reference at its own end.
-    image.Resize(1024);
+    image.setByteCount(1024);
     const IntegrityFigures shorter = integrityFigures(image, reference);
     EXPECT_EQ(shorter.actualChecksum, reference[1023]);
     EXPECT_EQ(shorter.projectedSize, 65536);
-    EXPECT_EQ(integrityState(shorter), Led::Red);
+    EXPECT_EQ(integrityState(shorter), IntegrityState::SizeError);
 }
 
 TEST(Integrity, ImagesTooShortForTheSizeByteAreRedWithoutReadingPastTheEnd)
@@ -139,7 +139,7 @@ TEST(Integrity, ImagesTooShortForTheSizeByteAreRedWithoutReadingPastTheEnd)
         image.assign(bytes);
         const IntegrityFigures f = integrityFigures(image, bytes);
         EXPECT_FALSE(f.projectedSize.has_value()) << size;
-        EXPECT_EQ(integrityState(f), Led::Red) << size;
+        EXPECT_EQ(integrityState(f), IntegrityState::SizeError) << size;
     }
     // Three bytes hold a size byte of 0: projected 0, actual 3.
     const Bytes three{0, 0, 0};
@@ -149,16 +149,4 @@ TEST(Integrity, ImagesTooShortForTheSizeByteAreRedWithoutReadingPastTheEnd)
     // An empty image has no checksum at all.
     EXPECT_FALSE(integrityFigures(ByteStore{}, {}).calculatedChecksum.has_value());
     EXPECT_FALSE(integrityFigures(ByteStore{}, {}).actualChecksum.has_value());
-}
-
-TEST(Integrity, LedNamesRoundTripAndUnknownNamesAreRefused)
-{
-    for (Led led : {Led::Off, Led::Green, Led::Yellow, Led::Red})
-        EXPECT_EQ(ledFromName(ledName(led)), led);
-    EXPECT_EQ(ledName(Led::Green), "gruen");
-    EXPECT_EQ(ledName(Led::Yellow), "gelb");
-    EXPECT_EQ(ledName(Led::Red), "rot");
-    EXPECT_EQ(ledName(Led::Off), "aus");
-    EXPECT_FALSE(ledFromName("green").has_value());
-    EXPECT_FALSE(ledFromName("").has_value());
 }

@@ -33,7 +33,7 @@ struct ReverseCase {
 class ReverseHex : public ::testing::TestWithParam<ReverseCase> {};
 TEST_P(ReverseHex, SwapsByteGroupsCountedFromTheEnd)
 {
-    EXPECT_EQ(reversehex(GetParam().in), GetParam().out);
+    EXPECT_EQ(reverseHexPairs(GetParam().in), GetParam().out);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ReverseHex,
                          ::testing::Values(ReverseCase{"AABBCC", "CCBBAA"}, ReverseCase{"1234", "3412"},
@@ -43,34 +43,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReverseHex,
 TEST(GrabStrings, HexIsUpperCaseInImageOrderAndCharsKeepZeroBytes)
 {
     const ByteStore s = storeOf({0x41, 0x00, 0x42, 0xAB, 0x0F});
-    EXPECT_EQ(grabHexString(s, 2, 3), "42AB0F");
-    EXPECT_EQ(grabHexString(s, 0, 0), "");
-    EXPECT_EQ(grabHexString(s, 0, -3), "");
-    const std::string chars = grabCharString(s, 0, 3);
+    EXPECT_EQ(readHex(s, 2, 3), "42AB0F");
+    EXPECT_EQ(readHex(s, 0, 0), "");
+    EXPECT_EQ(readHex(s, 0, -3), "");
+    const std::string chars = readChars(s, 0, 3);
     ASSERT_EQ(chars.size(), 3u);
     EXPECT_EQ(chars[0], 'A');
     EXPECT_EQ(chars[1], '\0');
     EXPECT_EQ(chars[2], 'B');
     // Byte values above 127 come back as the same code, not a converted one.
-    EXPECT_EQ(static_cast<unsigned char>(grabCharString(s, 3, 1)[0]), 0xAB);
-    EXPECT_EQ(grabCharString(s, 4, 0), "");
+    EXPECT_EQ(static_cast<unsigned char>(readChars(s, 3, 1)[0]), 0xAB);
+    EXPECT_EQ(readChars(s, 4, 0), "");
 }
 
 TEST(GrabStrings, RangeReachingOutsideTheImageThrows)
 {
     const ByteStore s = storeOf({1, 2, 3});
-    EXPECT_THROW(grabHexString(s, 2, 2), std::out_of_range);
-    EXPECT_THROW(grabHexString(s, -1, 1), std::out_of_range);
-    EXPECT_THROW(grabCharString(s, 3, 1), std::out_of_range);
-    EXPECT_THROW(grabCharString(ByteStore{}, 0, 1), std::out_of_range);
+    EXPECT_THROW(readHex(s, 2, 2), std::out_of_range);
+    EXPECT_THROW(readHex(s, -1, 1), std::out_of_range);
+    EXPECT_THROW(readChars(s, 3, 1), std::out_of_range);
+    EXPECT_THROW(readChars(ByteStore{}, 0, 1), std::out_of_range);
     // A range near the top of the position type must not wrap around.
-    EXPECT_THROW(grabHexString(s, 1, 0x7FFFFFFF), std::out_of_range);
+    EXPECT_THROW(readHex(s, 1, 0x7FFFFFFF), std::out_of_range);
 }
 
 TEST(SetHexString, WritesPairsInOrderAcceptingEitherCase)
 {
     ByteStore s = storeOf({9, 9, 9, 9});
-    setHexString(s, "0a1B", 1);
+    writeHex(s, "0a1B", 1);
     EXPECT_THAT(s.bytes(), ElementsAre(9, 0x0A, 0x1B, 9));
     EXPECT_FALSE(s.anyMarked());  // a plain store sets no mark
 }
@@ -78,46 +78,46 @@ TEST(SetHexString, WritesPairsInOrderAcceptingEitherCase)
 TEST(SetHexString, OddOrEmptyTextWritesNothing)
 {
     ByteStore s = storeOf({9, 9, 9});
-    setHexString(s, "ABC", 0);
-    setHexString(s, "", 0);
+    writeHex(s, "ABC", 0);
+    writeHex(s, "", 0);
     // Odd length writes nothing even where the range would not fit.
-    EXPECT_NO_THROW(setHexString(s, "ABC", 2));
+    EXPECT_NO_THROW(writeHex(s, "ABC", 2));
     EXPECT_THAT(s.bytes(), ElementsAre(9, 9, 9));
 }
 
 TEST(SetHexString, BadPairThrowsWithThePairsBeforeItWritten)
 {
     ByteStore s = storeOf({9, 9, 9});
-    EXPECT_THROW(setHexString(s, "01G203", 0), std::invalid_argument);
+    EXPECT_THROW(writeHex(s, "01G203", 0), std::invalid_argument);
     EXPECT_THAT(s.bytes(), ElementsAre(0x01, 9, 9));
 }
 
 TEST(SetHexString, RangeOutsideTheImageThrowsAndWritesNothing)
 {
     ByteStore s = storeOf({9, 9, 9});
-    EXPECT_THROW(setHexString(s, "0102", 2), std::out_of_range);
-    EXPECT_THROW(setHexString(s, "01", -1), std::out_of_range);
+    EXPECT_THROW(writeHex(s, "0102", 2), std::out_of_range);
+    EXPECT_THROW(writeHex(s, "01", -1), std::out_of_range);
     EXPECT_THAT(s.bytes(), ElementsAre(9, 9, 9));
 }
 
 TEST(SetString, WritesCharacterCodesAsBytes)
 {
     ByteStore s = storeOf({0, 0, 0, 0});
-    setString(s, std::string("A\0\xE9", 3), 1);
+    writeChars(s, std::string("A\0\xE9", 3), 1);
     EXPECT_THAT(s.bytes(), ElementsAre(0, 'A', 0, 0xE9));
-    setString(s, "", 4);  // empty text writes nothing, even at the end
-    EXPECT_THROW(setString(s, "XYZ", 2), std::out_of_range);
+    writeChars(s, "", 4);  // empty text writes nothing, even at the end
+    EXPECT_THROW(writeChars(s, "XYZ", 2), std::out_of_range);
     EXPECT_THAT(s.bytes(), ElementsAre(0, 'A', 0, 0xE9));
 }
 
 TEST(IsHex, AcceptsOnlyHexDigitsOfEitherCase)
 {
-    EXPECT_TRUE(isHEX(""));
-    EXPECT_TRUE(isHEX("ff"));
-    EXPECT_TRUE(isHEX("0123456789abcdefABCDEF"));
-    EXPECT_FALSE(isHEX("12G4"));
-    EXPECT_FALSE(isHEX("12 4"));
-    EXPECT_FALSE(isHEX("-1"));
+    EXPECT_TRUE(isHex(""));
+    EXPECT_TRUE(isHex("ff"));
+    EXPECT_TRUE(isHex("0123456789abcdefABCDEF"));
+    EXPECT_FALSE(isHex("12G4"));
+    EXPECT_FALSE(isHex("12 4"));
+    EXPECT_FALSE(isHex("-1"));
 }
 
 TEST(HexNumbers, ToHexPadsAndHexValueReadsBothCases)
@@ -136,21 +136,21 @@ TEST(HexNumbers, ToHexPadsAndHexValueReadsBothCases)
 
 TEST(BitText, IntToBinKeepsTheLowDigits)
 {
-    EXPECT_EQ(IntToBin(300, 8), "00101100");
-    EXPECT_EQ(IntToBin(5, 4), "0101");
-    EXPECT_EQ(IntToBin(0xA5, 8), "10100101");
-    EXPECT_EQ(IntToBin(-1, 4), "1111");
-    EXPECT_EQ(IntToBin(7, 0), "");
+    EXPECT_EQ(toBinary(300, 8), "00101100");
+    EXPECT_EQ(toBinary(5, 4), "0101");
+    EXPECT_EQ(toBinary(0xA5, 8), "10100101");
+    EXPECT_EQ(toBinary(-1, 4), "1111");
+    EXPECT_EQ(toBinary(7, 0), "");
 }
 
 TEST(BitText, BinToIntReadsUpTo32Digits)
 {
-    EXPECT_EQ(BinToInt("00101100"), 44);
-    EXPECT_EQ(BinToInt("1"), 1);
-    EXPECT_EQ(BinToInt(std::string(32, '1')), -1);
-    EXPECT_EQ(BinToInt("1" + std::string(31, '0')), INT32_MIN);
+    EXPECT_EQ(binaryValue("00101100"), 44);
+    EXPECT_EQ(binaryValue("1"), 1);
+    EXPECT_EQ(binaryValue(std::string(32, '1')), -1);
+    EXPECT_EQ(binaryValue("1" + std::string(31, '0')), INT32_MIN);
     for (int v : {0, 1, 44, 0xA5, 255})
-        EXPECT_EQ(BinToInt(IntToBin(v, 8)), v);
+        EXPECT_EQ(binaryValue(toBinary(v, 8)), v);
 }
 
 TEST(BitText, BinToIntFailsWithItsTwoMessages)
@@ -159,7 +159,7 @@ TEST(BitText, BinToIntFailsWithItsTwoMessages)
     const std::string digitText = "Es dürfen nur die Ziffern 0 und 1 vorkommen.";
     for (const std::string& bad : {std::string(), std::string(33, '0')}) {
         try {
-            BinToInt(bad);
+            binaryValue(bad);
             ADD_FAILURE() << "no error for a text of " << bad.size() << " digits";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), lengthText);
@@ -167,7 +167,7 @@ TEST(BitText, BinToIntFailsWithItsTwoMessages)
     }
     for (const char* bad : {"0102", "1 0", "x"}) {
         try {
-            BinToInt(bad);
+            binaryValue(bad);
             ADD_FAILURE() << "no error for " << bad;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), digitText);
@@ -179,12 +179,12 @@ TEST(Nibbles, ReadAndReplaceOneHalf)
 {
     ByteStore s = storeOf({0xA5});
     RecordingMessages messages;
-    EXPECT_EQ(getNibble(s, 1, 0), 10);
-    EXPECT_EQ(getNibble(s, 2, 0), 5);
-    setNibble(s, messages, 2, 0, 7);
-    EXPECT_EQ(s.ReadByte(0), 0xA7);
-    setNibble(s, messages, 1, 0, 7);
-    EXPECT_EQ(s.ReadByte(0), 0x77);
+    EXPECT_EQ(readNibble(s, Nibble::High, 0), 10);
+    EXPECT_EQ(readNibble(s, Nibble::Low, 0), 5);
+    writeNibble(s, messages, Nibble::Low, 0, 7);
+    EXPECT_EQ(s.readByte(0), 0xA7);
+    writeNibble(s, messages, Nibble::High, 0, 7);
+    EXPECT_EQ(s.readByte(0), 0x77);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -192,9 +192,9 @@ TEST(Nibbles, ValueOutsideZeroToFifteenIsReportedAndWritesNothing)
 {
     ByteStore s = storeOf({0xA5});
     RecordingMessages messages;
-    setNibble(s, messages, 1, 0, 16);
-    setNibble(s, messages, 2, 0, -1);
-    EXPECT_EQ(s.ReadByte(0), 0xA5);
+    writeNibble(s, messages, Nibble::High, 0, 16);
+    writeNibble(s, messages, Nibble::Low, 0, -1);
+    EXPECT_EQ(s.readByte(0), 0xA5);
     EXPECT_THAT(messages.shown, ElementsAre("Error! setNibble can only work from 0-15.",
                                             "Error! setNibble can only work from 0-15."));
 }
@@ -203,23 +203,23 @@ TEST(Nibbles, PositionOutsideTheImageThrows)
 {
     ByteStore s = storeOf({0xA5});
     RecordingMessages messages;
-    EXPECT_THROW(getNibble(s, 1, 1), std::out_of_range);
-    EXPECT_THROW(setNibble(s, messages, 1, 1, 3), std::out_of_range);
-    EXPECT_THROW(setNibble(s, messages, 2, -1, 3), std::out_of_range);
-    EXPECT_EQ(s.ReadByte(0), 0xA5);
+    EXPECT_THROW(readNibble(s, Nibble::High, 1), std::out_of_range);
+    EXPECT_THROW(writeNibble(s, messages, Nibble::High, 1, 3), std::out_of_range);
+    EXPECT_THROW(writeNibble(s, messages, Nibble::Low, -1, 3), std::out_of_range);
+    EXPECT_EQ(s.readByte(0), 0xA5);
 }
 
 // ---- checksum and changed marks ---------------------------------------------
 
 TEST(Checksum, MakesTheSumAMultipleOf256WithoutTheLastByte)
 {
-    EXPECT_EQ(calcChecksum(Bytes{}), 0);
-    EXPECT_EQ(calcChecksum(Bytes{0x77}), 0);
-    EXPECT_EQ(calcChecksum(Bytes{0x01, 0x02, 0x00}), 0xFD);
-    EXPECT_EQ(calcChecksum(Bytes{0x01, 0x02, 0x55}), 0xFD);  // the last byte takes no part
-    EXPECT_EQ(calcChecksum(Bytes{0x80, 0x80, 0x13}), 0x00);
+    EXPECT_EQ(computeChecksum(Bytes{}), 0);
+    EXPECT_EQ(computeChecksum(Bytes{0x77}), 0);
+    EXPECT_EQ(computeChecksum(Bytes{0x01, 0x02, 0x00}), 0xFD);
+    EXPECT_EQ(computeChecksum(Bytes{0x01, 0x02, 0x55}), 0xFD);  // the last byte takes no part
+    EXPECT_EQ(computeChecksum(Bytes{0x80, 0x80, 0x13}), 0x00);
     const Bytes valid = BiosBuilder().bytes();
-    EXPECT_EQ(calcChecksum(valid), valid.back());
+    EXPECT_EQ(computeChecksum(valid), valid.back());
 }
 
 TEST(Checksum, LargeImagesSumEveryByte)
@@ -229,12 +229,12 @@ TEST(Checksum, LargeImagesSumEveryByte)
     unsigned sum = 0;
     for (std::size_t i = 0; i + 1 < big.size(); ++i)
         sum += big[i];
-    EXPECT_EQ(calcChecksum(big), (256 - sum % 256) % 256);
+    EXPECT_EQ(computeChecksum(big), (256 - sum % 256) % 256);
     big[5] = 0xFE;
-    EXPECT_EQ(calcChecksum(big), (256 - (sum - 1) % 256) % 256);
+    EXPECT_EQ(computeChecksum(big), (256 - (sum - 1) % 256) % 256);
 }
 
-TEST(Checklocal, MarksExactlyTheBytesThatDifferFromTheReference)
+TEST(RefreshChangedMarks, MarksExactlyTheBytesThatDifferFromTheReference)
 {
     const Bytes reference = BiosBuilder(1000).bytes();
     ByteStore s;
@@ -242,40 +242,40 @@ TEST(Checklocal, MarksExactlyTheBytesThatDifferFromTheReference)
     // Positions on both sides of the 64-byte word edges and in the tail.
     const std::vector<Pos> changed{0, 63, 64, 127, 500, 998, 999};
     for (Pos p : changed)
-        s.WriteByte(p, static_cast<std::uint8_t>(~reference[static_cast<std::size_t>(p)]));
-    checklocal(s, reference);
-    for (Pos p = 0; p < s.ByteCount(); ++p)
-        EXPECT_EQ(s.IsByteChanged(p), std::find(changed.begin(), changed.end(), p) != changed.end()) << p;
+        s.writeByte(p, static_cast<std::uint8_t>(~reference[static_cast<std::size_t>(p)]));
+    refreshChangedMarks(s, reference);
+    for (Pos p = 0; p < s.byteCount(); ++p)
+        EXPECT_EQ(s.isByteChanged(p), std::find(changed.begin(), changed.end(), p) != changed.end()) << p;
 
     // Writing the loaded value back clears that byte's mark and only that one.
-    s.WriteByte(64, reference[64]);
-    s.WriteByte(999, reference[999]);
-    checklocal(s, reference);
-    EXPECT_FALSE(s.IsByteChanged(64));
-    EXPECT_FALSE(s.IsByteChanged(999));
-    EXPECT_TRUE(s.IsByteChanged(63));
-    EXPECT_TRUE(s.IsByteChanged(998));
+    s.writeByte(64, reference[64]);
+    s.writeByte(999, reference[999]);
+    refreshChangedMarks(s, reference);
+    EXPECT_FALSE(s.isByteChanged(64));
+    EXPECT_FALSE(s.isByteChanged(999));
+    EXPECT_TRUE(s.isByteChanged(63));
+    EXPECT_TRUE(s.isByteChanged(998));
 }
 
-TEST(Checklocal, ClearsMarksSetByHandAndLeavesBytesPastTheReferenceAlone)
+TEST(RefreshChangedMarks, ClearsMarksSetByHandAndLeavesBytesPastTheReferenceAlone)
 {
     const Bytes reference{1, 2, 3, 4};
     ByteStore s;
     s.assign({1, 2, 3, 4, 5, 6});
-    s.MarkByteChanged(0, true);
-    s.MarkByteChanged(5, true);
-    checklocal(s, reference);
-    EXPECT_FALSE(s.IsByteChanged(0));
-    EXPECT_TRUE(s.IsByteChanged(5));  // beyond the reference: not visited
+    s.setByteChanged(0, true);
+    s.setByteChanged(5, true);
+    refreshChangedMarks(s, reference);
+    EXPECT_FALSE(s.isByteChanged(0));
+    EXPECT_TRUE(s.isByteChanged(5));  // beyond the reference: not visited
 }
 
-TEST(Checklocal, WorkingImageShorterThanTheReferenceComparesOnlyWhatIsThere)
+TEST(RefreshChangedMarks, WorkingImageShorterThanTheReferenceComparesOnlyWhatIsThere)
 {
     const Bytes reference(200, 7);
     ByteStore s;
     s.assign(Bytes(130, 7));
-    s.WriteByte(129, 8);
-    checklocal(s, reference);
-    EXPECT_TRUE(s.IsByteChanged(129));
-    EXPECT_FALSE(s.IsByteChanged(128));
+    s.writeByte(129, 8);
+    refreshChangedMarks(s, reference);
+    EXPECT_TRUE(s.isByteChanged(129));
+    EXPECT_FALSE(s.isByteChanged(128));
 }

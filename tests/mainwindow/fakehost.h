@@ -33,20 +33,23 @@ public:
 
     ByteStore& image() override { return store; }
     Messages& messages() override { return recorder; }
-    void checklocal() override
+    void refreshChangedMarks() override
     {
-        ++checklocals;
-        sorvane::checklocal(store, reference);
+        ++changedMarkRefreshes;
+        sorvane::refreshChangedMarks(store, reference);
     }
-    void swapfocus() override { ++swapfocuses; }
+    void refreshHexWindow() override { ++hexWindowRefreshes; }
     void previewField(Pos pos, Pos len) override { previews.push_back({pos, len, "preview"}); }
-    void SelectHexes(Pos pos, Pos len, const std::string& mode) override { previews.push_back({pos, len, mode}); }
+    void highlightField(Pos pos, Pos len, CaretMove move) override
+    {
+        previews.push_back({pos, len, move == CaretMove::ToField ? "seek" : "keep"});
+    }
 
     std::vector<Pos> markedPositions() const
     {
         std::vector<Pos> marked;
-        for (Pos p = 0; p < store.ByteCount(); ++p)
-            if (store.IsByteChanged(p))
+        for (Pos p = 0; p < store.byteCount(); ++p)
+            if (store.isByteChanged(p))
                 marked.push_back(p);
         return marked;
     }
@@ -55,8 +58,8 @@ public:
     std::vector<std::uint8_t> reference;
     RecordingMessages recorder;
     std::vector<Selection> previews;
-    int checklocals = 0;
-    int swapfocuses = 0;
+    int changedMarkRefreshes = 0;
+    int hexWindowRefreshes = 0;
 };
 
 }  // namespace sorvane::test

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "hexview/hexeditor.h"
-#include "hexview/tform5.h"
+#include "hexview/hexwindow.h"
 #include "image/bytestore.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/indicatorlight.h"
@@ -62,7 +62,7 @@ struct App {
     FakeServices fake;
     ByteStore image;
     MainWindow main{image, fake.services};
-    TForm5 hex{image, fake.clipboard, fake.messages};
+    HexWindow hex{image, fake.clipboard, fake.messages};
     App() { main.attachHexWindow(hex); }
 
     std::vector<std::uint8_t> bytes() const { return {image.bytes().begin(), image.bytes().end()}; }
@@ -103,15 +103,15 @@ private slots:
     {
         App app;
         QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
-        QVERIFY(!app.main.PageControl2->isEnabled());
-        QCOMPARE(app.main.PageControl2->count(), 5);
-        QCOMPARE(app.main.PageControl2->tabText(0), QStringLiteral("Clockrates"));
-        QCOMPARE(app.main.PageControl2->tabText(4), QStringLiteral("Boot Settings"));
-        for (QLabel* label : {app.main.Pfad, app.main.Biosversion, app.main.datum, app.main.biosinfo1})
+        QVERIFY(!app.main.editorTabs->isEnabled());
+        QCOMPARE(app.main.editorTabs->count(), 5);
+        QCOMPARE(app.main.editorTabs->tabText(0), QStringLiteral("Clockrates"));
+        QCOMPARE(app.main.editorTabs->tabText(4), QStringLiteral("Boot Settings"));
+        for (QLabel* label : {app.main.fileNameLabel, app.main.versionLabel, app.main.dateLabel, app.main.productLabel})
             QCOMPARE(label->text(), QStringLiteral("--"));
-        QVERIFY(!app.main.ComboBox5->isEnabled());
-        QCOMPARE(app.main.ComboBox5->currentIndex(), -1);
-        app.main.HexView1->trigger();
+        QVERIFY(!app.main.deviceList->isEnabled());
+        QCOMPARE(app.main.deviceList->currentIndex(), -1);
+        app.main.hexViewAction->trigger();
         QVERIFY(!app.hex.isVisible());
     }
 
@@ -120,23 +120,23 @@ private slots:
         App app;
         const QString path = writeFile("card.rom", typical());
         app.fake.dialogs.openAnswers.push_back(FileChoice{path, 2});
-        app.main.OpenBIOS1->trigger();
+        app.main.openAction->trigger();
 
         QCOMPARE(app.fake.dialogs.openCalls.size(), 1u);
         QCOMPARE(app.fake.dialogs.openCalls[0].filterIndex, 2);
         QCOMPARE(app.fake.dialogs.openCalls[0].filters, MainWindow::biosFilters());
-        QCOMPARE(app.main.Pfad->text(), path);
-        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("1.02.07"));
-        QCOMPARE(app.main.datum->text(), QStringLiteral("2005/03/14 10:22:01"));
-        QCOMPARE(app.main.biosinfo1->text(), QStringLiteral("Test card 256MB"));
-        QCOMPARE(app.main.ComboBox5->currentText(), QStringLiteral("XG40 (A1 and later)"));
-        QVERIFY(app.main.ComboBox5->isEnabled());
-        QVERIFY(app.main.PageControl2->isEnabled());
-        QCOMPARE(app.main.Shape1->color(), QColor(0, 255, 0));
-        QCOMPARE(app.image.ByteCount(), 65536);
+        QCOMPARE(app.main.fileNameLabel->text(), path);
+        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
+        QCOMPARE(app.main.dateLabel->text(), QStringLiteral("2005/03/14 10:22:01"));
+        QCOMPARE(app.main.productLabel->text(), QStringLiteral("Test card 256MB"));
+        QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A1 and later)"));
+        QVERIFY(app.main.deviceList->isEnabled());
+        QVERIFY(app.main.editorTabs->isEnabled());
+        QCOMPARE(app.main.integrityLight->color(), QColor(0, 255, 0));
+        QCOMPARE(app.image.byteCount(), 65536);
         QVERIFY(!app.image.anyMarked());
         // The active page read the new image.
-        QCOMPARE(app.main.clocktab->core3dcombo->currentText(), QStringLiteral("300 Mhz"));
+        QCOMPARE(app.main.clockTab->coreClockList->currentText(), QStringLiteral("300 Mhz"));
         QVERIFY(app.fake.messages.shown.empty());
     }
 
@@ -165,37 +165,37 @@ private slots:
         if (!balanced)
             bytes.back() ^= 0x01;
         App app;
-        app.main.loadfile(writeFile("light.bin", bytes));
-        QCOMPARE(app.main.Shape1->color(), light);
+        app.main.loadFile(writeFile("light.bin", bytes));
+        QCOMPARE(app.main.integrityLight->color(), light);
     }
 
     void failedLoadChangesNothing()
     {
         App app;
         const QString good = writeFile("good.bin", typical());
-        app.main.loadfile(good);
-        app.main.clocktab->core3dcombo->setCurrentIndex(115);
-        emit app.main.clocktab->core3dcombo->activated(115);  // 200 Mhz
+        app.main.loadFile(good);
+        app.main.clockTab->coreClockList->setCurrentIndex(115);
+        emit app.main.clockTab->coreClockList->activated(115);  // 200 Mhz
         const auto edited = app.bytes();
 
-        app.main.loadfile(dir.filePath("missing.bin"));
-        app.main.loadfile(dir.path());  // a folder is not an image
+        app.main.loadFile(dir.filePath("missing.bin"));
+        app.main.loadFile(dir.path());  // a folder is not an image
 
         QCOMPARE(app.fake.messages.shown, (std::vector<std::string>{"Cant open File!", "Cant open File!"}));
-        QCOMPARE(app.main.Pfad->text(), good);
+        QCOMPARE(app.main.fileNameLabel->text(), good);
         QCOMPARE(app.bytes(), edited);
-        QVERIFY(app.image.IsByteChanged(coreClockPos));
-        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("1.02.07"));
+        QVERIFY(app.image.isByteChanged(coreClockPos));
+        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
     }
 
     void unknownDeviceKeepsTheLastOne()
     {
         App app;
-        app.main.loadfile(writeFile("a.bin", typical()));
+        app.main.loadFile(writeFile("a.bin", typical()));
         const Bytes other = BiosBuilder().text(versionPos, "9.99").at(vendorIdPos, {0, 0, 0, 0}).balanced();
-        app.main.loadfile(writeFile("b.bin", other));
-        QCOMPARE(app.main.ComboBox5->currentText(), QStringLiteral("XG40 (A1 and later)"));
-        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("9.99"));
+        app.main.loadFile(writeFile("b.bin", other));
+        QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A1 and later)"));
+        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("9.99"));
     }
 
     void commandLineFileIsLoadedBeforeTheWindowIsDrawn()
@@ -204,8 +204,8 @@ private slots:
         const QString path = writeFile("with blanks in name.rom", typical());
         app.main.setStartupFile(path);
         app.main.show();
-        QCOMPARE(app.main.Pfad->text(), path);
-        QCOMPARE(app.image.ByteCount(), 65536);
+        QCOMPARE(app.main.fileNameLabel->text(), path);
+        QCOMPARE(app.image.byteCount(), 65536);
     }
 
     void droppedFilesLoadInTurn()
@@ -215,8 +215,8 @@ private slots:
         const QString c = writeFile("third.bin", BiosBuilder().text(versionPos, "third").balanced());
         drop(app.main, {a, dir.filePath("gone.bin"), c});
         QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Cant open File!"});
-        QCOMPARE(app.main.Pfad->text(), c);
-        QCOMPARE(app.main.Biosversion->text(), QStringLiteral("third"));
+        QCOMPARE(app.main.fileNameLabel->text(), c);
+        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("third"));
     }
 
     void saveAppliesTheExtensionRuleAndChecksum_data()
@@ -237,15 +237,15 @@ private slots:
         QFETCH(QString, written);
         QDir(dir.path()).mkpath(QStringLiteral("roms.bin"));
         App app;
-        app.main.loadfile(writeFile("src.bin", typical()));
-        app.main.clocktab->core3dcombo->setCurrentIndex(115);
-        emit app.main.clocktab->core3dcombo->activated(115);
+        app.main.loadFile(writeFile("src.bin", typical()));
+        app.main.clockTab->coreClockList->setCurrentIndex(115);
+        emit app.main.clockTab->coreClockList->activated(115);
         app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath(typed), entry});
-        app.main.SaveBIOS1->trigger();
+        app.main.saveAction->trigger();
 
         const QString target = dir.filePath(written);
         QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
-        QCOMPARE(app.main.Pfad->text(), target);
+        QCOMPARE(app.main.fileNameLabel->text(), target);
         const auto saved = readAll(target);
         QCOMPARE(saved.size(), 65536u);
         unsigned sum = 0;
@@ -254,25 +254,25 @@ private slots:
         QCOMPARE(sum % 256, 0u);
         QCOMPARE(saved[coreClockPos], std::uint8_t{0xC8});
         // The light keeps the state of the load.
-        QCOMPARE(app.main.Shape1->color(), QColor(0, 255, 0));
+        QCOMPARE(app.main.integrityLight->color(), QColor(0, 255, 0));
     }
 
     void failedOrEmptySaveKeepsEverything()
     {
         App app;
-        app.main.SaveBIOS1->trigger();  // nothing loaded
+        app.main.saveAction->trigger();  // nothing loaded
         QCOMPARE(app.fake.dialogs.saveCalls.size(), 0u);
         QCOMPARE(app.fake.messages.shown.size(), 1u);
 
         const QString src = writeFile("src.bin", typical());
-        app.main.loadfile(src);
+        app.main.loadFile(src);
         const QString bad = dir.filePath("no/such/folder/out.rom");
         app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, 2});
-        app.main.SaveBIOS1->trigger();
+        app.main.saveAction->trigger();
         QCOMPARE(app.fake.messages.shown.back(), "Error cant save file: " + bad.toStdString());
-        QCOMPARE(app.main.Pfad->text(), src);
+        QCOMPARE(app.main.fileNameLabel->text(), src);
 
-        app.main.SaveBIOS1->trigger();  // cancelled
+        app.main.saveAction->trigger();  // cancelled
         QCOMPARE(app.fake.messages.shown.size(), 2u);
     }
 
@@ -280,12 +280,12 @@ private slots:
     {
         App app;
         QSignalSpy reads(&app.main, &MainWindow::pageRead);
-        app.main.loadfile(writeFile("t.bin", typical()));
-        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
-        app.main.PageControl2->setCurrentWidget(app.main.boottab);
-        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
+        app.main.loadFile(writeFile("t.bin", typical()));
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
         // The load reads the active page only; each switch reads the new page once.
-        const QList<QWidget*> expected{app.main.clocktab, app.main.Timingtab, app.main.boottab, app.main.Timingtab};
+        const QList<QWidget*> expected{app.main.clockTab, app.main.timingTab, app.main.bootTab, app.main.timingTab};
         QCOMPARE(reads.size(), expected.size());
         for (qsizetype i = 0; i < reads.size(); ++i)
             QCOMPARE(reads[i][0].value<QWidget*>(), expected[i]);
@@ -294,65 +294,65 @@ private slots:
     void tabSwitchShowsTheImageAsItIsNow()
     {
         App app;
-        app.main.loadfile(writeFile("t.bin", typical()));
-        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
-        QCOMPARE(app.main.Timingtab->ComboBox1->currentText(), QStringLiteral("5"));
+        app.main.loadFile(writeFile("t.bin", typical()));
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
+        QCOMPARE(app.main.timingTab->trpList->currentText(), QStringLiteral("5"));
         // Bytes changed behind the page's back show up at the next switch to it.
-        app.image.WriteByte(timingPos1, 0x3C);
-        app.main.PageControl2->setCurrentWidget(app.main.boottab);
-        QVERIFY(app.main.boottab->isEnabled());
-        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
-        QCOMPARE(app.main.Timingtab->ComboBox1->currentText(), QStringLiteral("3"));
-        QCOMPARE(app.main.Timingtab->ComboBox2->currentText(), QStringLiteral("12"));
+        app.image.writeByte(timingPos1, 0x3C);
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
+        QVERIFY(app.main.bootTab->isEnabled());
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
+        QCOMPARE(app.main.timingTab->trpList->currentText(), QStringLiteral("3"));
+        QCOMPARE(app.main.timingTab->trrdList->currentText(), QStringLiteral("12"));
         QVERIFY(!app.image.anyMarked());  // reading never writes
     }
 
     void picksOnEveryTabLandInBytesAndMarks()
     {
         App app;
-        app.main.loadfile(writeFile("p.bin", typical()));
+        app.main.loadFile(writeFile("p.bin", typical()));
 
         auto pick = [](QComboBox* list, int index) {
             list->setCurrentIndex(index);
             emit list->activated(index);
         };
-        pick(app.main.clocktab->mem3dcombo, 235);  // 400 Mhz
-        QCOMPARE(app.image.ReadByte(memClockPos - 3), std::uint8_t{0x37});
-        QCOMPARE(app.image.ReadByte(memClockPos), std::uint8_t{0x90});
-        QVERIFY(app.image.IsByteChanged(memClockPos));
+        pick(app.main.clockTab->memoryClockList, 235);  // 400 Mhz
+        QCOMPARE(app.image.readByte(memClockPos - 3), std::uint8_t{0x37});
+        QCOMPARE(app.image.readByte(memClockPos), std::uint8_t{0x90});
+        QVERIFY(app.image.isByteChanged(memClockPos));
 
-        app.main.PageControl2->setCurrentWidget(app.main.Timingtab);
-        pick(app.main.Timingtab->ComboBox2, 12);
-        QCOMPARE(app.image.ReadByte(timingPos1), std::uint8_t{0x5C});
-        QVERIFY(app.image.IsByteChanged(timingPos1));
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
+        pick(app.main.timingTab->trrdList, 12);
+        QCOMPARE(app.image.readByte(timingPos1), std::uint8_t{0x5C});
+        QVERIFY(app.image.isByteChanged(timingPos1));
 
-        app.main.PageControl2->setCurrentWidget(app.main.Voltagestab);
-        pick(app.main.Voltagestab->ComboBox14, 1);
-        QCOMPARE(app.image.ReadByte(memVoltPos), std::uint8_t{0x03});
+        app.main.editorTabs->setCurrentWidget(app.main.voltageTab);
+        pick(app.main.voltageTab->memoryVoltageList, 1);
+        QCOMPARE(app.image.readByte(memVoltPos), std::uint8_t{0x03});
         for (Pos p = memVoltPos; p < memVoltPos + 4; ++p)
-            QVERIFY(app.image.IsByteChanged(p));
-        pick(app.main.Voltagestab->ComboBox14, 0);
-        QVERIFY(!app.image.IsByteChanged(memVoltPos));
+            QVERIFY(app.image.isByteChanged(p));
+        pick(app.main.voltageTab->memoryVoltageList, 0);
+        QVERIFY(!app.image.isByteChanged(memVoltPos));
     }
 
     void hexViewIsPlacedAndPreviewsHighlightTheField()
     {
         App app;
-        app.main.loadfile(writeFile("h.bin", typical()));
+        app.main.loadFile(writeFile("h.bin", typical()));
         app.main.show();
-        app.main.HexView1->trigger();
+        app.main.hexViewAction->trigger();
         QVERIFY(app.hex.isVisible());
-        QVERIFY(app.hex.MPHexEditor1->isEnabled());
+        QVERIFY(app.hex.hexEditor->isEnabled());
         QCOMPARE(app.hex.width(), 408);
 
-        emit app.main.clocktab->core3dcombo->droppedDown();
+        emit app.main.clockTab->coreClockList->droppedDown();
         std::vector<Pos> marked;
         for (std::size_t p = 0; p < app.hex.fieldMarks.size(); ++p)
             if (app.hex.fieldMarks[p])
                 marked.push_back(static_cast<Pos>(p));
         QCOMPARE(marked, (std::vector<Pos>{coreClockPos, coreClockPos + 1}));
-        QCOMPARE(app.hex.MPHexEditor1->CaretPosition(), coreClockPos);
-        QCOMPARE(app.main.clocktab->core3dcombo->currentText(), QStringLiteral("300 Mhz"));
+        QCOMPARE(app.hex.hexEditor->caretPosition(), coreClockPos);
+        QCOMPARE(app.main.clockTab->coreClockList->currentText(), QStringLiteral("300 Mhz"));
     }
 
     void shortImagesShowEmptyControls_data()
@@ -365,19 +365,19 @@ private slots:
     {
         QFETCH(int, size);
         App app;
-        app.main.loadfile(writeFile("short.bin", Bytes(static_cast<std::size_t>(size), 0)));
-        QCOMPARE(app.image.ByteCount(), size);
-        QCOMPARE(app.main.PageControl2->isEnabled(), size > 0);
+        app.main.loadFile(writeFile("short.bin", Bytes(static_cast<std::size_t>(size), 0)));
+        QCOMPARE(app.image.byteCount(), size);
+        QCOMPARE(app.main.editorTabs->isEnabled(), size > 0);
         // A text field not wholly inside shows "--"; one inside shows its text.
-        QCOMPARE(app.main.biosinfo1->text(), size >= productPos + productLen ? QString() : QStringLiteral("--"));
-        QCOMPARE(app.main.Biosversion->text(), size >= versionPos + versionLen ? QString() : QStringLiteral("--"));
-        QCOMPARE(app.main.Shape1->color(), QColor(255, 0, 0));  // no size byte or a wrong one
-        for (int page = 0; page < app.main.PageControl2->count(); ++page)
-            app.main.PageControl2->setCurrentIndex(page);
-        QCOMPARE(app.main.clocktab->core3dcombo->currentIndex(), -1);
-        QCOMPARE(app.main.clocktab->core3dcombo->isEnabled(), size >= coreClockPos + 2);
-        QCOMPARE(app.main.Timingtab->ComboBox11->currentIndex(), size > timingPos7 ? 0 : -1);
-        QVERIFY(!app.main.Voltagestab->ComboBox14->isEnabled());
+        QCOMPARE(app.main.productLabel->text(), size >= productPos + productLen ? QString() : QStringLiteral("--"));
+        QCOMPARE(app.main.versionLabel->text(), size >= versionPos + versionLen ? QString() : QStringLiteral("--"));
+        QCOMPARE(app.main.integrityLight->color(), QColor(255, 0, 0));  // no size byte or a wrong one
+        for (int page = 0; page < app.main.editorTabs->count(); ++page)
+            app.main.editorTabs->setCurrentIndex(page);
+        QCOMPARE(app.main.clockTab->coreClockList->currentIndex(), -1);
+        QCOMPARE(app.main.clockTab->coreClockList->isEnabled(), size >= coreClockPos + 2);
+        QCOMPARE(app.main.timingTab->tmrdList->currentIndex(), size > timingPos7 ? 0 : -1);
+        QVERIFY(!app.main.voltageTab->memoryVoltageList->isEnabled());
         QVERIFY(app.fake.messages.shown.empty());
     }
 };

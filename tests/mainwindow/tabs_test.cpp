@@ -64,9 +64,9 @@ struct Pages {
 
     void readAll()
     {
-        clocks->getclockrates();
-        timing->gettimings();
-        voltage->getvoltages();
+        clocks->readClockRates();
+        timing->readTimings();
+        voltage->readMemoryVoltage();
     }
 
     FakeHost host;
@@ -126,11 +126,11 @@ private slots:
 void TabsTest::startUp()
 {
     Pages pages;
-    QCOMPARE(pages.clocks->objectName(), QStringLiteral("clocktab"));
-    QCOMPARE(pages.timing->objectName(), QStringLiteral("Timingtab"));
-    QCOMPARE(pages.voltage->objectName(), QStringLiteral("Voltagestab"));
+    QCOMPARE(pages.clocks->objectName(), QStringLiteral("clockTab"));
+    QCOMPARE(pages.timing->objectName(), QStringLiteral("timingTab"));
+    QCOMPARE(pages.voltage->objectName(), QStringLiteral("voltageTab"));
 
-    for (QComboBox* list : {pages.clocks->core3dcombo, pages.clocks->mem3dcombo}) {
+    for (QComboBox* list : {pages.clocks->coreClockList, pages.clocks->memoryClockList}) {
         QCOMPARE(list->count(), 236);
         QCOMPARE(list->itemText(0), QStringLiteral("85 Mhz"));
         QCOMPARE(list->itemText(215), QStringLiteral("300 Mhz"));
@@ -139,10 +139,10 @@ void TabsTest::startUp()
         QCOMPARE(list->currentIndex(), -1);
         QVERIFY(!list->isEditable());
     }
-    QCOMPARE(pages.clocks->Label15->text(), QStringLiteral("Core"));
-    QCOMPARE(pages.clocks->Label16->text(), QStringLiteral("Memory"));
-    QCOMPARE(pages.clocks->Label17->text(), QStringLiteral("3D"));
-    QCOMPARE(pages.clocks->Label20->text(), QStringLiteral("--"));
+    QCOMPARE(pages.clocks->coreCaption->text(), QStringLiteral("Core"));
+    QCOMPARE(pages.clocks->memoryCaption->text(), QStringLiteral("Memory"));
+    QCOMPARE(pages.clocks->threeDCaption->text(), QStringLiteral("3D"));
+    QCOMPARE(pages.clocks->memoryRateLabel->text(), QStringLiteral("--"));
 
     for (std::size_t i = 0; i < sorvane::timings.size(); ++i) {
         const auto& timing = sorvane::timings[i];
@@ -155,12 +155,12 @@ void TabsTest::startUp()
                  QString::fromLatin1(timing.caption.data(), timing.caption.size()));
     }
 
-    QCOMPARE(pages.voltage->Label33->text(), QStringLiteral("Memory Voltage:"));
-    QCOMPARE(pages.voltage->ComboBox14->count(), 2);
-    QCOMPARE(pages.voltage->ComboBox14->itemText(0), QStringLiteral("Hynix"));
-    QCOMPARE(pages.voltage->ComboBox14->itemText(1), QStringLiteral("Samsung"));
-    QCOMPARE(pages.voltage->ComboBox14->currentIndex(), -1);
-    QVERIFY(!pages.voltage->ComboBox14->isEnabled());
+    QCOMPARE(pages.voltage->memoryVoltageCaption->text(), QStringLiteral("Memory Voltage:"));
+    QCOMPARE(pages.voltage->memoryVoltageList->count(), 2);
+    QCOMPARE(pages.voltage->memoryVoltageList->itemText(0), QStringLiteral("Hynix"));
+    QCOMPARE(pages.voltage->memoryVoltageList->itemText(1), QStringLiteral("Samsung"));
+    QCOMPARE(pages.voltage->memoryVoltageList->currentIndex(), -1);
+    QVERIFY(!pages.voltage->memoryVoltageList->isEnabled());
 }
 
 void TabsTest::clockRead_data()
@@ -191,18 +191,18 @@ void TabsTest::clockRead()
 
     Pages pages(Bios().at(pos, {stored[0], stored[1]}).balanced());
     // Left from an earlier image: a value without an item clears it.
-    pages.clocks->core3dcombo->setCurrentIndex(100);
-    pages.clocks->mem3dcombo->setCurrentIndex(100);
-    pages.clocks->getclockrates();
+    pages.clocks->coreClockList->setCurrentIndex(100);
+    pages.clocks->memoryClockList->setCurrentIndex(100);
+    pages.clocks->readClockRates();
 
-    QComboBox* list = pos == sorvane::coreClockPos ? pages.clocks->core3dcombo : pages.clocks->mem3dcombo;
-    QComboBox* other = pos == sorvane::coreClockPos ? pages.clocks->mem3dcombo : pages.clocks->core3dcombo;
+    QComboBox* list = pos == sorvane::coreClockPos ? pages.clocks->coreClockList : pages.clocks->memoryClockList;
+    QComboBox* other = pos == sorvane::coreClockPos ? pages.clocks->memoryClockList : pages.clocks->coreClockList;
     QCOMPARE(list->currentText(), shown);
     QCOMPARE(list->currentIndex() == -1, shown.isEmpty());
     QVERIFY(list->isEnabled());
     QCOMPARE(other->currentText(), pos == sorvane::coreClockPos ? QStringLiteral("250 Mhz") : QStringLiteral("200 Mhz"));
     if (!ddr.isEmpty())
-        QCOMPARE(pages.clocks->Label20->text(), ddr);
+        QCOMPARE(pages.clocks->memoryRateLabel->text(), ddr);
     QVERIFY(pages.host.recorder.shown.empty());
     QVERIFY(pages.host.markedPositions().empty());
 }
@@ -235,18 +235,18 @@ void TabsTest::clockPick()
                     .at(184, {0xEE, 0xEE, 0xA5, 0x55, 0x00})
                     .at(sorvane::memClockPos, {0xFA, 0x00})
                     .balanced());
-    pages.clocks->getclockrates();
+    pages.clocks->readClockRates();
     const Pos pos = memory ? sorvane::memClockPos : sorvane::coreClockPos;
     const Bytes before = pages.host.reference;
 
-    QComboBox* list = memory ? pages.clocks->mem3dcombo : pages.clocks->core3dcombo;
+    QComboBox* list = memory ? pages.clocks->memoryClockList : pages.clocks->coreClockList;
     pick(list, list->findText(item));
 
     const auto& image = pages.host.store;
     QCOMPARE(slice(image, pos - 3, 2), pll);
-    QCOMPARE(image.ReadByte(pos - 1), before[static_cast<std::size_t>(pos - 1)]);
+    QCOMPARE(image.readByte(pos - 1), before[static_cast<std::size_t>(pos - 1)]);
     QCOMPARE(slice(image, pos, 2), clock);
-    QCOMPARE(pages.clocks->Label20->text(), ddr);
+    QCOMPARE(pages.clocks->memoryRateLabel->text(), ddr);
     QCOMPARE(list->currentText(), item);
 
     // Nothing else changed, and exactly the written bytes that differ are marked.
@@ -259,22 +259,22 @@ void TabsTest::clockPick()
         if (expected[static_cast<std::size_t>(p)] != before[static_cast<std::size_t>(p)])
             marked.push_back(p);
     QCOMPARE(pages.host.markedPositions(), marked);
-    QCOMPARE(pages.host.checklocals, 1);
-    QCOMPARE(pages.host.swapfocuses, 1);
+    QCOMPARE(pages.host.changedMarkRefreshes, 1);
+    QCOMPARE(pages.host.hexWindowRefreshes, 1);
 }
 
 void TabsTest::clockPickByKeyboard()
 {
     Pages pages;
-    pages.clocks->getclockrates();
-    QTest::keyClick(pages.clocks->core3dcombo, Qt::Key_End);
-    QCOMPARE(pages.clocks->core3dcombo->currentText(), QStringLiteral("400 Mhz"));
+    pages.clocks->readClockRates();
+    QTest::keyClick(pages.clocks->coreClockList, Qt::Key_End);
+    QCOMPARE(pages.clocks->coreClockList->currentText(), QStringLiteral("400 Mhz"));
     QCOMPARE(slice(pages.host.store, 184, 5), (Bytes{0x37, 0x01, 0xA5, 0x90, 0x01}));
     QCOMPARE(pages.host.markedPositions(), (std::vector<Pos>{184, 185, 187, 188}));
 
-    QTest::keyClick(pages.clocks->mem3dcombo, Qt::Key_Down);
-    QCOMPARE(pages.clocks->mem3dcombo->currentText(), QStringLiteral("251 Mhz"));
-    QCOMPARE(pages.clocks->Label20->text(), QStringLiteral("(502 Mhz DDR)"));
+    QTest::keyClick(pages.clocks->memoryClockList, Qt::Key_Down);
+    QCOMPARE(pages.clocks->memoryClockList->currentText(), QStringLiteral("251 Mhz"));
+    QCOMPARE(pages.clocks->memoryRateLabel->text(), QStringLiteral("(502 Mhz DDR)"));
     QCOMPARE(slice(pages.host.store, sorvane::memClockPos, 2), (Bytes{0xFB, 0x00}));
 }
 
@@ -282,23 +282,23 @@ void TabsTest::readingWritesNothing()
 {
     Pages pages;
     // An edit made earlier: the image differs from the file at one byte.
-    pick(pages.timing->ComboBox11, 9);
+    pick(pages.timing->tmrdList, 9);
     const std::vector<Pos> marks = pages.host.markedPositions();
     QCOMPARE(marks, std::vector<Pos>{sorvane::timingPos7});
     const Bytes before(pages.host.store.bytes().begin(), pages.host.store.bytes().end());
-    pages.host.checklocals = pages.host.swapfocuses = 0;
+    pages.host.changedMarkRefreshes = pages.host.hexWindowRefreshes = 0;
 
     pages.readAll();
     pages.readAll();
 
     QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == before);
     QCOMPARE(pages.host.markedPositions(), marks);
-    QCOMPARE(pages.host.checklocals, 0);
-    QCOMPARE(pages.host.swapfocuses, 0);
+    QCOMPARE(pages.host.changedMarkRefreshes, 0);
+    QCOMPARE(pages.host.hexWindowRefreshes, 0);
     QVERIFY(pages.host.recorder.shown.empty());
-    QCOMPARE(pages.clocks->core3dcombo->currentText(), QStringLiteral("200 Mhz"));
-    QCOMPARE(pages.timing->ComboBox11->currentText(), QStringLiteral("9"));
-    QCOMPARE(pages.voltage->ComboBox14->currentText(), QStringLiteral("Hynix"));
+    QCOMPARE(pages.clocks->coreClockList->currentText(), QStringLiteral("200 Mhz"));
+    QCOMPARE(pages.timing->tmrdList->currentText(), QStringLiteral("9"));
+    QCOMPARE(pages.voltage->memoryVoltageList->currentText(), QStringLiteral("Hynix"));
 }
 
 void TabsTest::dropDownPreviewsTheField_data()
@@ -307,12 +307,12 @@ void TabsTest::dropDownPreviewsTheField_data()
     QTest::addColumn<Pos>("pos");
     QTest::addColumn<Pos>("len");
 
-    QTest::newRow("core clock") << "core3dcombo" << Pos{187} << Pos{2};
-    QTest::newRow("memory clock") << "mem3dcombo" << Pos{147} << Pos{2};
-    QTest::newRow("tRP: high nibble") << "ComboBox1" << Pos{368} << Pos{1};
-    QTest::newRow("tCDLR (tWTR): low nibble") << "ComboBox8" << Pos{392} << Pos{1};
-    QTest::newRow("tMRD: whole byte") << "ComboBox11" << Pos{416} << Pos{1};
-    QTest::newRow("memory voltage") << "ComboBox14" << Pos{1342} << Pos{4};
+    QTest::newRow("core clock") << "coreClockList" << Pos{187} << Pos{2};
+    QTest::newRow("memory clock") << "memoryClockList" << Pos{147} << Pos{2};
+    QTest::newRow("tRP: high nibble") << "trpList" << Pos{368} << Pos{1};
+    QTest::newRow("tCDLR (tWTR): low nibble") << "tcdlrList" << Pos{392} << Pos{1};
+    QTest::newRow("tMRD: whole byte") << "tmrdList" << Pos{416} << Pos{1};
+    QTest::newRow("memory voltage") << "memoryVoltageList" << Pos{1342} << Pos{4};
 }
 
 void TabsTest::dropDownPreviewsTheField()
@@ -332,28 +332,28 @@ void TabsTest::dropDownPreviewsTheField()
 
     QCOMPARE(pages.host.previews, (std::vector<FakeHost::Selection>{{pos, len, "preview"}}));
     QCOMPARE(combo->currentText(), shown);
-    QCOMPARE(pages.host.swapfocuses, 0);
+    QCOMPARE(pages.host.hexWindowRefreshes, 0);
     QVERIFY(pages.host.markedPositions().empty());
 }
 
 void TabsTest::timingNibblesShareAByte()
 {
     Pages pages;  // 5A at 368
-    pages.timing->gettimings();
-    QCOMPARE(pages.timing->ComboBox1->currentText(), QStringLiteral("5"));
-    QCOMPARE(pages.timing->ComboBox2->currentText(), QStringLiteral("10"));
+    pages.timing->readTimings();
+    QCOMPARE(pages.timing->trpList->currentText(), QStringLiteral("5"));
+    QCOMPARE(pages.timing->trrdList->currentText(), QStringLiteral("10"));
 
-    pick(pages.timing->ComboBox2, 12);
-    QCOMPARE(pages.host.store.ReadByte(368), 0x5C);
-    pick(pages.timing->ComboBox1, 3);
-    QCOMPARE(pages.host.store.ReadByte(368), 0x3C);
+    pick(pages.timing->trrdList, 12);
+    QCOMPARE(pages.host.store.readByte(368), 0x5C);
+    pick(pages.timing->trpList, 3);
+    QCOMPARE(pages.host.store.readByte(368), 0x3C);
     // The other list of the byte still shows its half without being read again.
-    QCOMPARE(pages.timing->ComboBox2->currentText(), QStringLiteral("12"));
+    QCOMPARE(pages.timing->trrdList->currentText(), QStringLiteral("12"));
     QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{368});
 
-    pages.timing->gettimings();
-    QCOMPARE(pages.timing->ComboBox1->currentText(), QStringLiteral("3"));
-    QCOMPARE(pages.timing->ComboBox2->currentText(), QStringLiteral("12"));
+    pages.timing->readTimings();
+    QCOMPARE(pages.timing->trpList->currentText(), QStringLiteral("3"));
+    QCOMPARE(pages.timing->trrdList->currentText(), QStringLiteral("12"));
 }
 
 void TabsTest::timingWholeByte_data()
@@ -372,14 +372,14 @@ void TabsTest::timingWholeByte()
     QFETCH(QString, shown);
 
     Pages pages(Bios().at(sorvane::timingPos3, {stored}).balanced());
-    pages.timing->ComboBox6->setCurrentIndex(7);  // left from an earlier image
-    pages.timing->gettimings();
-    QCOMPARE(pages.timing->ComboBox6->currentText(), shown);
-    QVERIFY(pages.timing->ComboBox6->isEnabled());
+    pages.timing->trasList->setCurrentIndex(7);  // left from an earlier image
+    pages.timing->readTimings();
+    QCOMPARE(pages.timing->trasList->currentText(), shown);
+    QVERIFY(pages.timing->trasList->isEnabled());
     QVERIFY(pages.host.recorder.shown.empty());
 
-    pick(pages.timing->ComboBox6, 0);
-    QCOMPARE(pages.host.store.ReadByte(sorvane::timingPos3), 0x00);
+    pick(pages.timing->trasList, 0);
+    QCOMPARE(pages.host.store.readByte(sorvane::timingPos3), 0x00);
     QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{sorvane::timingPos3});
 }
 
@@ -392,16 +392,16 @@ void TabsTest::timingPickMarksAndUnmarks_data()
     QTest::addColumn<std::uint8_t>("written");
 
     // Loaded bytes: 368=5A 376=37 384=40 392=96 400=20 408=30 416=02.
-    QTest::newRow("tRP:") << "ComboBox1" << Pos{368} << 1 << 5 << std::uint8_t{0x1A};
-    QTest::newRow("tRRD:") << "ComboBox2" << Pos{368} << 1 << 10 << std::uint8_t{0x51};
-    QTest::newRow("tRCDRD:") << "ComboBox3" << Pos{376} << 15 << 3 << std::uint8_t{0xF7};
-    QTest::newRow("tRCDWR:") << "ComboBox4" << Pos{376} << 0 << 7 << std::uint8_t{0x30};
-    QTest::newRow("tRAS:") << "ComboBox6" << Pos{384} << 33 << 64 << std::uint8_t{0x21};
-    QTest::newRow("tDPL (tWR):") << "ComboBox7" << Pos{392} << 4 << 9 << std::uint8_t{0x46};
-    QTest::newRow("tCDLR (tWTR):") << "ComboBox8" << Pos{392} << 15 << 6 << std::uint8_t{0x9F};
-    QTest::newRow("tRC:") << "ComboBox9" << Pos{400} << 64 << 32 << std::uint8_t{0x40};
-    QTest::newRow("tFRC:") << "ComboBox10" << Pos{408} << 0 << 48 << std::uint8_t{0x00};
-    QTest::newRow("tMRD:") << "ComboBox11" << Pos{416} << 10 << 2 << std::uint8_t{0x0A};
+    QTest::newRow("tRP:") << "trpList" << Pos{368} << 1 << 5 << std::uint8_t{0x1A};
+    QTest::newRow("tRRD:") << "trrdList" << Pos{368} << 1 << 10 << std::uint8_t{0x51};
+    QTest::newRow("tRCDRD:") << "trcdrdList" << Pos{376} << 15 << 3 << std::uint8_t{0xF7};
+    QTest::newRow("tRCDWR:") << "trcdwrList" << Pos{376} << 0 << 7 << std::uint8_t{0x30};
+    QTest::newRow("tRAS:") << "trasList" << Pos{384} << 33 << 64 << std::uint8_t{0x21};
+    QTest::newRow("tDPL (tWR):") << "tdplList" << Pos{392} << 4 << 9 << std::uint8_t{0x46};
+    QTest::newRow("tCDLR (tWTR):") << "tcdlrList" << Pos{392} << 15 << 6 << std::uint8_t{0x9F};
+    QTest::newRow("tRC:") << "trcList" << Pos{400} << 64 << 32 << std::uint8_t{0x40};
+    QTest::newRow("tFRC:") << "tfrcList" << Pos{408} << 0 << 48 << std::uint8_t{0x00};
+    QTest::newRow("tMRD:") << "tmrdList" << Pos{416} << 10 << 2 << std::uint8_t{0x0A};
 }
 
 void TabsTest::timingPickMarksAndUnmarks()
@@ -413,24 +413,24 @@ void TabsTest::timingPickMarksAndUnmarks()
     QFETCH(std::uint8_t, written);
 
     Pages pages;
-    pages.timing->gettimings();
+    pages.timing->readTimings();
     sorvane::DropDownCombo* combo = pages.list(list);
     QCOMPARE(combo->currentIndex(), loaded);
     const Bytes before = pages.host.reference;
 
     pick(combo, value);
-    QCOMPARE(pages.host.store.ReadByte(pos), written);
+    QCOMPARE(pages.host.store.readByte(pos), written);
     QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{pos});
-    QCOMPARE(pages.host.checklocals, 1);
-    QCOMPARE(pages.host.swapfocuses, 1);
+    QCOMPARE(pages.host.changedMarkRefreshes, 1);
+    QCOMPARE(pages.host.hexWindowRefreshes, 1);
     Bytes expected = before;
     expected[static_cast<std::size_t>(pos)] = written;
     QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == expected);
 
     pick(combo, loaded);
-    QCOMPARE(pages.host.store.ReadByte(pos), before[static_cast<std::size_t>(pos)]);
+    QCOMPARE(pages.host.store.readByte(pos), before[static_cast<std::size_t>(pos)]);
     QVERIFY(pages.host.markedPositions().empty());
-    QCOMPARE(pages.host.swapfocuses, 2);
+    QCOMPARE(pages.host.hexWindowRefreshes, 2);
 }
 
 void TabsTest::voltageRead_data()
@@ -452,43 +452,43 @@ void TabsTest::voltageRead()
     QFETCH(QString, shown);
 
     Pages pages(Bios().at(sorvane::memVoltPos, {stored[0], stored[1], stored[2], stored[3]}).balanced());
-    pages.voltage->getvoltages();
-    QCOMPARE(pages.voltage->ComboBox14->isEnabled(), enabled);
-    QCOMPARE(pages.voltage->ComboBox14->currentText(), shown);
+    pages.voltage->readMemoryVoltage();
+    QCOMPARE(pages.voltage->memoryVoltageList->isEnabled(), enabled);
+    QCOMPARE(pages.voltage->memoryVoltageList->currentText(), shown);
     QVERIFY(pages.host.markedPositions().empty());
 }
 
 void TabsTest::voltageSwitchMarksAndUnmarks()
 {
     Pages pages;  // Hynix
-    pages.voltage->getvoltages();
+    pages.voltage->readMemoryVoltage();
 
-    pick(pages.voltage->ComboBox14, 1);
+    pick(pages.voltage->memoryVoltageList, 1);
     QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x03, 0x83, 0x03, 0x83}));
     QCOMPARE(pages.host.markedPositions(), (std::vector<Pos>{1342, 1343, 1344, 1345}));
-    QCOMPARE(pages.host.swapfocuses, 1);
+    QCOMPARE(pages.host.hexWindowRefreshes, 1);
 
-    pick(pages.voltage->ComboBox14, 0);
+    pick(pages.voltage->memoryVoltageList, 0);
     QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x02, 0x82, 0x02, 0x82}));
     QVERIFY(pages.host.markedPositions().empty());
-    QCOMPARE(pages.host.swapfocuses, 2);
+    QCOMPARE(pages.host.hexWindowRefreshes, 2);
 }
 
 void TabsTest::voltageNeitherPatternKeepsSelection()
 {
     Pages pages(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x83}).balanced());
-    pages.voltage->getvoltages();
-    QVERIFY(pages.voltage->ComboBox14->isEnabled());
+    pages.voltage->readMemoryVoltage();
+    QVERIFY(pages.voltage->memoryVoltageList->isEnabled());
 
     pages.host.load(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x00}).balanced());
-    pages.voltage->getvoltages();
-    QVERIFY(!pages.voltage->ComboBox14->isEnabled());
-    QCOMPARE(pages.voltage->ComboBox14->currentText(), QStringLiteral("Samsung"));
+    pages.voltage->readMemoryVoltage();
+    QVERIFY(!pages.voltage->memoryVoltageList->isEnabled());
+    QCOMPARE(pages.voltage->memoryVoltageList->currentText(), QStringLiteral("Samsung"));
 
     // A disabled list takes no input.
-    QTest::keyClick(pages.voltage->ComboBox14, Qt::Key_Up);
+    QTest::keyClick(pages.voltage->memoryVoltageList, Qt::Key_Up);
     QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x03, 0x83, 0x03, 0x00}));
-    QCOMPARE(pages.host.swapfocuses, 0);
+    QCOMPARE(pages.host.hexWindowRefreshes, 0);
 }
 
 void TabsTest::shortImage_data()
@@ -516,20 +516,20 @@ void TabsTest::shortImage()
         QVERIFY2(list->isEnabled() == inside, name);
         QVERIFY2((list->currentIndex() == -1) == !inside, name);
     };
-    expectField(pages.clocks->core3dcombo, 189, "core3dcombo");
-    expectField(pages.clocks->mem3dcombo, 149, "mem3dcombo");
-    QCOMPARE(pages.clocks->Label20->text(), size >= 149 ? QStringLiteral("(500 Mhz DDR)") : QStringLiteral("--"));
+    expectField(pages.clocks->coreClockList, 189, "coreClockList");
+    expectField(pages.clocks->memoryClockList, 149, "memoryClockList");
+    QCOMPARE(pages.clocks->memoryRateLabel->text(), size >= 149 ? QStringLiteral("(500 Mhz DDR)") : QStringLiteral("--"));
     for (sorvane::DropDownCombo* list : pages.timing->lists)
-        expectField(list, sorvane::TimingTab::tagOf(list) + 1, qPrintable(list->objectName()));
-    QVERIFY(!pages.voltage->ComboBox14->isEnabled());
-    QCOMPARE(pages.voltage->ComboBox14->currentIndex(), -1);
+        expectField(list, sorvane::TimingTab::fieldPosOf(list) + 1, qPrintable(list->objectName()));
+    QVERIFY(!pages.voltage->memoryVoltageList->isEnabled());
+    QCOMPARE(pages.voltage->memoryVoltageList->currentIndex(), -1);
 
     // Disabled lists take no input: keys change neither the lists nor the image.
     for (QComboBox* list : pages.window.findChildren<QComboBox*>())
         if (!list->isEnabled())
             QTest::keyClick(list, Qt::Key_End);
     QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == shortImage);
-    QCOMPARE(pages.host.swapfocuses, 0);
+    QCOMPARE(pages.host.hexWindowRefreshes, 0);
 
     // The next full image brings every list back.
     pages.host.load(Bios().balanced());
@@ -547,11 +547,11 @@ void TabsTest::pickOutsideImageIsReported_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("index");
 
-    QTest::newRow("core clock, 188 bytes") << 188 << "core3dcombo" << 5;
-    QTest::newRow("memory clock, 100 bytes") << 100 << "mem3dcombo" << 5;
-    QTest::newRow("tMRD:, 416 bytes") << 416 << "ComboBox11" << 5;
-    QTest::newRow("tRP:, empty image") << 0 << "ComboBox1" << 5;
-    QTest::newRow("voltage, 1345 bytes") << 1345 << "ComboBox14" << 1;
+    QTest::newRow("core clock, 188 bytes") << 188 << "coreClockList" << 5;
+    QTest::newRow("memory clock, 100 bytes") << 100 << "memoryClockList" << 5;
+    QTest::newRow("tMRD:, 416 bytes") << 416 << "tmrdList" << 5;
+    QTest::newRow("tRP:, empty image") << 0 << "trpList" << 5;
+    QTest::newRow("voltage, 1345 bytes") << 1345 << "memoryVoltageList" << 1;
 }
 
 void TabsTest::pickOutsideImageIsReported()
@@ -573,9 +573,9 @@ void TabsTest::pickOutsideImageIsReported()
     QVERIFY(!pages.host.recorder.shown.front().empty());
     QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == image);
     QVERIFY(pages.host.markedPositions().empty());
-    QCOMPARE(pages.host.swapfocuses, 0);
-    if (list == QStringLiteral("mem3dcombo"))
-        QCOMPARE(pages.clocks->Label20->text(), QStringLiteral("--"));
+    QCOMPARE(pages.host.hexWindowRefreshes, 0);
+    if (list == QStringLiteral("memoryClockList"))
+        QCOMPARE(pages.clocks->memoryRateLabel->text(), QStringLiteral("--"));
 }
 
 QTEST_MAIN(TabsTest)

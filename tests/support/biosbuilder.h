@@ -73,7 +73,7 @@ public:
     BiosBuilder& fixChecksum()
     {
         if (bytes_.size() >= 2)
-            bytes_.back() = calcChecksum(bytes_);
+            bytes_.back() = computeChecksum(bytes_);
         return *this;
     }
 

@@ -19,18 +19,17 @@ namespace sorvane {
 
 class Clipboard;
 
-class TForm5 : public QWidget {
+class HexWindow : public QWidget {
     Q_OBJECT
 public:
-    TForm5(ByteStore& image, Clipboard& clipboard, Messages& messages, QWidget* parent = nullptr);
+    HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages, QWidget* parent = nullptr);
 
-    HexEditor* MPHexEditor1;
-    QStatusBar* StatusBar1;
-    QMenu* PopupMenu1;
-    QAction* CopyasHEX1;
-    QAction* CopyasASCII1;
-    QAction* N1;
-    QAction* Search1;
+    HexEditor* hexEditor;
+    QStatusBar* statusBar;
+    QMenu* contextMenu;
+    QAction* copyAsHexAction;
+    QAction* copyAsAsciiAction;
+    QAction* searchAction;
 
     // One flag per byte: the field being edited, and the hits of the last search.
     // A position at or past the end of an array counts as not marked.
@@ -47,17 +46,15 @@ public:
     static QColor fieldSelectedText() { return QColor(255, 127, 255); }
     static QColor fieldSelectedBackground() { return QColor(0, 0, 0); }
 
-    void FormShow();
-    void FormResize();
-    void UpdateBar();
-    void MPHexEditor1Click();
-    void MPHexEditor1KeyPress();
-    void MPHexEditor1KeyUp();
+    // Sizes both mark arrays to the image.
+    void fitMarksToImage();
+    void updateBytesPerRow();
+    void updateStatusBar();
     // Colours a marked byte's cells; other cells keep the control's colours.
-    void MPHexEditor1DrawCell(int ACol, int ARow, CellColors& colors);
-    void CopyasHEX1Click();
-    void CopyasASCII1Click();
-    void Search1Click();
+    void colorMarkedCell(int col, int row, CellColors& colors);
+    void copySelectionAsHex();
+    void copySelectionAsAscii();
+    void showSearch();
 
     // The search arrives later; until then "Search..." stays disabled.
     void setSearchEnabled(bool on);

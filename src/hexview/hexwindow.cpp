@@ -1,0 +1,134 @@
+#include "hexview/hexwindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "hexview/rowwidth.h"
+#include "services/services.h"
+
+namespace sorvane {
+
+HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window), image_(image), clipboard_(clipboard), messages_(messages)
+{
+    setWindowTitle(QStringLiteral("HexView"));
+
+    hexEditor = new HexEditor(image_, this);
+    hexEditor->setEnabled(false);
+    statusBar = new QStatusBar(this);
+    statusBar->setSizeGripEnabled(false);
+    statusBar->setFixedHeight(26);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(hexEditor, 1);
+    layout->addWidget(statusBar);
+
+    contextMenu = new QMenu(this);
+    copyAsHexAction = contextMenu->addAction(QStringLiteral("Copy as HEX"));
+    copyAsAsciiAction = contextMenu->addAction(QStringLiteral("Copy as ASCII"));
+    contextMenu->addSeparator();
+    searchAction = contextMenu->addAction(QStringLiteral("Search..."));
+    searchAction->setEnabled(false);
+    hexEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(hexEditor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { contextMenu->popup(hexEditor->viewport()->mapToGlobal(at)); });
+
+    connect(copyAsHexAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { copySelectionAsHex(); }); });
+    connect(copyAsAsciiAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { copySelectionAsAscii(); }); });
+    connect(searchAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { showSearch(); }); });
+    // A click, a typed character and a released key all bring the status bar up to date.
+    const auto update = [this] { guarded(messages_, [this] { updateStatusBar(); }); };
+    connect(hexEditor, &HexEditor::clicked, this, update);
+    connect(hexEditor, &HexEditor::keyPressed, this, update);
+    connect(hexEditor, &HexEditor::keyReleased, this, update);
+    hexEditor->setDrawCellHook(
+        [this](int col, int row, Pos, CellColors& colors) { colorMarkedCell(col, row, colors); });
+
+    // Narrow enough for one byte per row, never so narrow that the row rule refuses.
+    setMinimumWidth(rowRuleGutter + 2 * rowRuleByteWidth);
+    resize(408, 504);
+}
+
+void HexWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    guarded(messages_, [this] { fitMarksToImage(); });
+}
+
+void HexWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    guarded(messages_, [this] { updateBytesPerRow(); });
+}
+
+void HexWindow::fitMarksToImage()
+{
+    const auto n = static_cast<std::size_t>(hexEditor->byteCount());
+    fieldMarks.resize(n, false);
+    hitMarks.resize(n, false);
+}
+
+void HexWindow::updateBytesPerRow()
+{
+    // The layout has already given the control its new size.
+    const int n = bytesPerRowForWidth(hexEditor->width());
+    hexEditor->setBytesPerRow(n);
+}
+
+void HexWindow::updateStatusBar()
+{
+    const Pos n = hexEditor->byteCount();
+    if (n == 0)
+        return;
+    const Pos a = hexEditor->caretPosition();
+    const int b = hexEditor->readByte(a);
+    QString text = QStringLiteral("Position: ") + hexEditor->positionText(a) + QStringLiteral("  Byte : ") +
+                   QString::number(b);
+    if (a + 1 < n)
+        text += QStringLiteral("  Word : ") + QString::number(b + 256 * hexEditor->readByte(a + 1));
+    statusBar->showMessage(text);
+}
+
+bool HexWindow::marked(const std::vector<bool>& marks, Pos pos) const
+{
+    return pos >= 0 && static_cast<std::size_t>(pos) < marks.size() && marks[static_cast<std::size_t>(pos)];
+}
+
+void HexWindow::colorMarkedCell(int col, int row, CellColors& colors)
+{
+    if (col <= 0 || row <= 0)
+        return;
+    const Pos p = hexEditor->cellToPosition(col, row);
+    if (p >= hexEditor->byteCount())
+        return;
+    const bool selected = hexEditor->isSelected(p);
+    if (marked(hitMarks, p)) {
+        colors.text = selected ? hitSelectedText() : hitText();
+        colors.background = selected ? hitSelectedBackground() : hitBackground();
+    } else if (marked(fieldMarks, p)) {
+        colors.text = selected ? fieldSelectedText() : fieldText();
+        colors.background = selected ? fieldSelectedBackground() : fieldBackground();
+    }
+}
+
+void HexWindow::copyText(const std::string& text)
+{
+    // The clipboard takes plain text, which ends at the first zero byte.
+    clipboard_.setText(fromImageText(text.substr(0, text.find('\0'))));
+}
+
+void HexWindow::copySelectionAsHex() { copyText(hexEditor->selectedBytesAsHex()); }
+
+void HexWindow::copySelectionAsAscii() { copyText(hexEditor->selectedBytesAsText()); }
+
+void HexWindow::showSearch() { emit searchRequested(); }
+
+void HexWindow::setSearchEnabled(bool on) { searchAction->setEnabled(on); }
+
+}  // namespace sorvane

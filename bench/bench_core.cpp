@@ -179,11 +179,14 @@ std::string writeTemp(const char* name, std::int64_t size)
     return file;
 }
 
+// The physical minimum of a load: read() into memory that is already there. The
+// buffer is made once, outside the timing, so neither its allocation nor its
+// first touch counts.
 void BM_floor_readIntoBuffer(benchmark::State& state)
 {
     const std::string file = writeTemp("floor.rom", state.range(0));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)));
         const int fd = ::open(file.c_str(), O_RDONLY);
         std::size_t got = 0;
         while (got < buffer.size()) {
@@ -200,20 +203,18 @@ void BM_floor_readIntoBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_floor_readIntoBuffer)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 
-// What opening a file does: read it whole, then fill the reference and the
-// working image from it.
+// What opening a file does: read it whole, then fill the working image and the
+// reference from it.
 void BM_load_vsFloor(benchmark::State& state)
 {
     const std::string file = writeTemp("load.rom", state.range(0));
     ByteStore image;
-    std::vector<std::uint8_t> reference;
     for (auto _ : state) {
         ReadResult r = readImageFile(file);
         if (!r.ok())
             state.SkipWithError(r.error.c_str());
-        reference = r.bytes;
-        image.assign(std::move(r.bytes));
-        benchmark::DoNotOptimize(reference.data());
+        image.load(std::move(r.bytes));
+        benchmark::DoNotOptimize(image.reference().data());
     }
     std::filesystem::remove(file);
     state.SetBytesProcessed(state.iterations() * state.range(0));

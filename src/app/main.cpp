@@ -42,9 +42,7 @@ int main(int argc, char** argv)
 {
     sorvane::QtMessages messages;
     Application app(argc, argv, messages);
-    QApplication::setApplicationName(QStringLiteral("Sorvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sorvane"));
-    QApplication::setWindowIcon(sorvane::appIcon());
+    sorvane::setUpApplicationIdentity();
 
     sorvane::QtFileDialogs dialogs;
     sorvane::QtClipboard clipboard;

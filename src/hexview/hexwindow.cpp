@@ -95,6 +95,12 @@ void HexWindow::updateStatusBar()
     statusBar->showMessage(text);
 }
 
+void HexWindow::showNewImage()
+{
+    statusBar->clearMessage();
+    updateStatusBar();
+}
+
 bool HexWindow::marked(const std::vector<bool>& marks, Pos pos) const
 {
     return pos >= 0 && static_cast<std::size_t>(pos) < marks.size() && marks[static_cast<std::size_t>(pos)];

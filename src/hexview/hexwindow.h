@@ -49,7 +49,10 @@ public:
     // Sizes both mark arrays to the image.
     void fitMarksToImage();
     void updateBytesPerRow();
+    // Writes the caret's position, byte and word; an empty image leaves the text alone.
     void updateStatusBar();
+    // After a load: the status bar shows the new image (nothing for an empty one).
+    void showNewImage();
     // Colours a marked byte's cells; other cells keep the control's colours.
     void colorMarkedCell(int col, int row, CellColors& colors);
     void copySelectionAsHex();

@@ -79,6 +79,21 @@ void ByteStore::assign(std::vector<std::uint8_t> bytes)
     lengthChanged();
 }
 
+void ByteStore::load(std::vector<std::uint8_t> bytes)
+{
+    reference_ = bytes;
+    insertMode_ = false;
+    assign(std::move(bytes));
+}
+
+void ByteStore::setInsertMode(bool on)
+{
+    const bool leaving = insertMode_ && !on;
+    insertMode_ = on;
+    if (leaving)
+        refreshChangedMarks();
+}
+
 void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
 {
     if (pos < 0 || pos > byteCount())
@@ -87,9 +102,8 @@ void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
     // vector::insert from its own elements is undefined, so take a copy first.
     const std::vector<std::uint8_t> copy(data.begin(), data.end());
     bytes_.insert(bytes_.begin() + pos, copy.begin(), copy.end());
-    // Marks are not reported in insert mode and are renewed by the next comparison;
-    // keep the array in step with the length.
     marks_.assign(wordsFor(bytes_.size()), 0);
+    refreshChangedMarks();
     lengthChanged();
 }
 
@@ -99,6 +113,7 @@ void ByteStore::removeBytes(Pos pos, Pos count)
         throw std::out_of_range("remove range outside the image");
     bytes_.erase(bytes_.begin() + pos, bytes_.begin() + pos + count);
     marks_.assign(wordsFor(bytes_.size()), 0);
+    refreshChangedMarks();
     lengthChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The working image: the bytes the user edits, with one changed mark per byte.
+// The working image: the bytes the user edits, with one changed mark per byte,
+// and the reference image (the file as loaded) that the marks compare against.
 // The hex editor widget shows this store in place (it never copies it), and
 // every editor reads and writes the image through it.
 
@@ -31,15 +32,24 @@ public:
     bool anyMarked() const;
 
     bool insertMode() const { return insertMode_; }
-    void setInsertMode(bool on) { insertMode_ = on; }
+    // Leaving insert mode brings the marks back into line with the reference:
+    // bytes typed in insert mode shift everything after them.
+    void setInsertMode(bool on);
 
     // True when the whole range [pos, pos + len) lies inside the image.
     bool holds(Pos pos, Pos len) const;
 
-    // Replaces the whole content at once (a completed load); all marks dropped.
+    // Replaces the whole content at once; all marks dropped, the reference kept.
     void assign(std::vector<std::uint8_t> bytes);
+    // A completed load: the bytes become both the working and the reference image,
+    // with no marks and insert mode off.
+    void load(std::vector<std::uint8_t> bytes);
+    // The image as loaded (empty before the first load).
+    std::span<const std::uint8_t> reference() const { return reference_; }
 
-    // Typing in insert mode and deleting in the hex view change the length.
+    // Typing in insert mode and deleting in the hex view change the length; the
+    // marks are compared against the reference afresh, since every byte after
+    // pos has moved.
     void insertBytes(Pos pos, std::span<const std::uint8_t> data);
     void removeBytes(Pos pos, Pos count);
 
@@ -48,6 +58,8 @@ public:
     // Recomputes every mark against the reference: set where the byte differs,
     // cleared where it is equal. Positions past either end are not visited.
     void markAgainst(std::span<const std::uint8_t> reference);
+    // The same against the stored reference.
+    void refreshChangedMarks() { markAgainst(reference_); }
 
     // Called after anything that changes the length (resize, assign, insert, remove),
     // so that a view can update its scroll range.
@@ -58,6 +70,7 @@ private:
     void resizeMarks(std::size_t n);
 
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> reference_;
     std::vector<std::uint64_t> marks_;  // one bit per byte, kept as long as the bytes
     bool insertMode_ = false;
     std::function<void()> lengthObserver_;

@@ -1,5 +1,6 @@
 #include "image/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,12 @@ mode_t currentUmask()
 }
 
 constexpr std::int64_t maxImageSize = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t unknownSizeChunk = 64 * 1024;
+
+std::string tooLargeText(const std::string& fileName)
+{
+    return "The file " + fileName + " is 2 GiB or larger. Sorvane opens images smaller than 2 GiB.";
+}
 
 }  // namespace
 
@@ -70,25 +77,48 @@ ReadResult readImageFile(const std::string& fileName)
         return result;
     }
     if (st.st_size > maxImageSize) {
-        result.error = "The file " + fileName + " is 2 GiB or larger. Sorvane opens images smaller than 2 GiB.";
+        result.error = tooLargeText(fileName);
         return result;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    // Files of the kernel's pseudo file systems report a size of 0 and still have
+    // content: for them the size is not known in advance and they are read to their end.
+    const bool sizeKnown = st.st_size > 0;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk));
     std::size_t got = 0;
-    while (got < bytes.size()) {
+    for (;;) {
+        if (got == bytes.size()) {
+            if (sizeKnown)
+                break;
+            if (bytes.size() >= static_cast<std::size_t>(maxImageSize)) {
+                result.error = tooLargeText(fileName);
+                return result;
+            }
+            bytes.resize(std::min(bytes.size() * 2, static_cast<std::size_t>(maxImageSize) + 1));
+        }
         const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            result.error = "Error reading " + fileName + ": " + errnoText(errno);
+            // The file was opened without blocking: a file that has nothing to give
+            // yet would otherwise hang the program.
+            result.error = "Error reading " + fileName + ": " +
+                           (errno == EAGAIN || errno == EWOULDBLOCK ? std::string("no data is ready to be read.")
+                                                                    : errnoText(errno));
             return result;
         }
         if (n == 0) {
+            if (!sizeKnown)
+                break;
             result.error = "Error reading " + fileName + ": the file ended early.";
             return result;
         }
         got += static_cast<std::size_t>(n);
     }
+    if (got > static_cast<std::size_t>(maxImageSize)) {
+        result.error = tooLargeText(fileName);
+        return result;
+    }
+    bytes.resize(got);
     result.bytes = std::move(bytes);
     return result;
 }

@@ -16,6 +16,7 @@ inline constexpr const char* cantOpenText = "Cant open File!";
 inline constexpr const char* savedText = "File saved.";
 inline constexpr const char* cantSavePrefix = "Error cant save file: ";
 inline constexpr const char* nothingToSaveText = "Nothing to save: no image is loaded.";
+inline constexpr const char* emptyImageText = "Nothing to save: the image is empty.";
 
 struct ReadResult {
     std::vector<std::uint8_t> bytes;

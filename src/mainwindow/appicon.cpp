@@ -1,5 +1,6 @@
 #include "mainwindow/appicon.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -50,6 +51,12 @@ QIcon appIcon()
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addPixmap(drawIcon(size));
     return icon;
+}
+
+void setUpApplicationIdentity()
+{
+    QGuiApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QGuiApplication::setWindowIcon(appIcon());
 }
 
 }  // namespace sorvane

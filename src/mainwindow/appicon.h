@@ -7,4 +7,8 @@ namespace sorvane {
 // Sorvane's icon, drawn at the usual sizes so it stays sharp when small.
 QIcon appIcon();
 
+// The application's name and icon. No display name is set: the platform would
+// append it to every window caption ("Sorvane 1.0 — Sorvane").
+void setUpApplicationIdentity();
+
 }  // namespace sorvane

@@ -1,15 +1,21 @@
 #pragma once
 // A pick-only list that tells when it is dropped down (mouse, F4, Alt+Down),
-// before the popup opens.
+// before the popup opens. Every list that writes bytes is one of these.
+//
+// A wheel notch over a closed QComboBox picks the next item, even without focus:
+// scrolling the window past a list would write a byte nobody picked. This list
+// takes the wheel only while it has the keyboard focus (then a notch acts like an
+// arrow key); otherwise the notch goes on to the page around it.
 
 #include <QComboBox>
+#include <QWheelEvent>
 
 namespace sorvane {
 
 class DropDownCombo : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit DropDownCombo(QWidget* parent = nullptr) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
 
     void showPopup() override
     {
@@ -22,6 +28,15 @@ public:
 
 signals:
     void droppedDown();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (hasFocus())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
 };
 
 }  // namespace sorvane

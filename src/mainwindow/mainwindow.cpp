@@ -213,7 +213,7 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
 
 QStringList MainWindow::biosFilters()
 {
-    return {QStringLiteral("XGI BIOS Files (.bin) (*.bin)"), QStringLiteral("XGI BIOS Files (.rom) (*.rom)")};
+    return {QStringLiteral("XGI BIOS Files (*.bin)"), QStringLiteral("XGI BIOS Files (*.rom)")};
 }
 
 // ---- opening -----------------------------------------------------------------
@@ -226,11 +226,14 @@ void MainWindow::loadFile(const QString& fileName)
         services_.messages.show(read.error);
         return;
     }
-    reference_ = read.bytes;
-    image_.setInsertMode(false);
-    image_.assign(std::move(read.bytes));
-    if (hexWindow_ && hexWindow_->isVisible())
-        refreshHexWindow();
+    image_.load(std::move(read.bytes));
+    loaded_ = true;
+    if (hexWindow_) {
+        // The status bar belongs to the new image, also when the window is hidden.
+        hexWindow_->showNewImage();
+        if (hexWindow_->isVisible())
+            refreshHexWindow();
+    }
     afterLoadRefresh(fileName);
 }
 
@@ -298,7 +301,7 @@ void MainWindow::openImage()
 void MainWindow::saveImageAs()
 {
     if (image_.empty()) {
-        services_.messages.show(nothingToSaveText);
+        services_.messages.show(loaded_ ? emptyImageText : nothingToSaveText);
         return;
     }
     const auto choice = services_.dialogs.saveFile(this, QDir::currentPath(), biosFilters(), biosFilterIndex);
@@ -327,17 +330,17 @@ void MainWindow::readIdentification()
     versionLabel->setText(shownText(info.version));
     dateLabel->setText(shownText(info.date));
     productLabel->setText(shownText(info.product));
-    // An unknown device keeps the selection of the last recognised one.
-    if (info.device)
-        deviceList->setCurrentIndex(*info.device);
+    // ID bytes that name no known chip show no device: the previous image's device
+    // would name the wrong chip.
+    deviceList->setCurrentIndex(info.device ? *info.device : -1);
     deviceList->setEnabled(true);
-    if (!reference_.empty())
+    if (!image_.reference().empty())
         editorTabs->setEnabled(true);
 }
 
 void MainWindow::checkIntegrity()
 {
-    setIntegrityLight(integrityState(integrityFigures(image_, reference_)));
+    setIntegrityLight(integrityState(integrityFigures(image_, image_.reference())));
 }
 
 void MainWindow::setIntegrityLight(IntegrityState state)
@@ -371,7 +374,7 @@ void MainWindow::readBootSettings() { bootTab->setEnabled(true); }
 
 void MainWindow::showHexWindow()
 {
-    if (reference_.empty() || !hexWindow_)
+    if (image_.reference().empty() || !hexWindow_)
         return;
     const QRect frame = frameGeometry();
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -388,7 +391,7 @@ void MainWindow::showHexWindow()
     hexWindow_->updateStatusBar();
 }
 
-void MainWindow::refreshChangedMarks() { sorvane::refreshChangedMarks(image_, reference_); }
+void MainWindow::refreshChangedMarks() { image_.refreshChangedMarks(); }
 
 void MainWindow::refreshHexWindow()
 {

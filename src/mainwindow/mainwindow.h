@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the information group, the tab pages with their editors, the
-// menu, and opening and saving files. It owns the reference image (the file as
-// loaded); the working image is shared with the hex window.
+// menu, and opening and saving files. The working image (with the file as loaded
+// beside it) is shared with the hex window.
 
 #include <QMainWindow>
 #include <QString>
@@ -134,11 +134,11 @@ private:
 
     ByteStore& image_;
     Services& services_;
-    std::vector<std::uint8_t> reference_;
     HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
     QString startupFile_;
     bool shown_ = false;
+    bool loaded_ = false;  // a file has been loaded, maybe an empty one
 };
 
 }  // namespace sorvane

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
+#include <vector>
 #include <stdexcept>
 
 #include "support/biosbuilder.h"
+#include "support/casename.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -43,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IndexFromStoredClock,
                                            StoredClockCase{305, 216}, StoredClockCase{400, 235},
                                            StoredClockCase{401, 235}, StoredClockCase{402, 235},
                                            StoredClockCase{403, 236}, StoredClockCase{84, -1},
-                                           StoredClockCase{0, -85}));
+                                           StoredClockCase{0, -85}),
+                         [](const auto& info) { return caseName("mhz" + std::to_string(info.param.mhz)); });
 
 TEST(ClockList, DdrTextDoublesTheMemoryClock)
 {
@@ -70,6 +74,57 @@ TEST(MhzTable, HoldsAnEntryForExactlyTheListedClocks)
     EXPECT_EQ(filled, clockItemCount);
     EXPECT_TRUE(pllSetting(84).empty());
     EXPECT_TRUE(pllSetting(401).empty());
+}
+
+// The table of PLL settings as written down for the card, row by row: the first
+// clock of the row, the step between clocks, and the settings in order. Kept here
+// as its own literal copy so that a typo in the product's table cannot pass.
+struct WrittenRow {
+    int firstMhz;
+    int step;
+    std::vector<std::string_view> settings;
+};
+
+const std::vector<WrittenRow> writtenTable{
+    {85, 1, {"4662", "4762", "4862", "4962", "4A62", "6463", "4B62", "4C62", "4D62", "3A42"}},
+    {95, 1, {"3B42", "6444", "3C42", "6644", "3D42", "3761", "5443", "2A41", "4042", "3923"}},
+    {105, 1, {"2B41", "5843", "2C41", "4342", "3C23", "4442", "5C43", "2E41", "4642", "2F41"}},
+    {115, 1, {"2F41", "4842", "3041", "6243", "3141", "4223", "4B42", "3241", "6643", "3341"}},
+    {125, 1, {"6843", "4E42", "4F42", "6A43", "3541", "6C43", "3641", "5242", "3722", "4A23"}},
+    {135, 1, {"7025", "2521", "7225", "4C23", "6024", "2621", "3A22", "6224", "3B22", "7825"}},
+    {145, 1, {"5023", "3C22", "2821", "3D22", "5223", "2921", "5323", "5423", "3F22", "2A21"}},
+    {155, 1, {"4022", "5623", "2B21", "4122", "5823", "4222", "2C21", "4322", "5A23", "5B23"}},
+    {165, 1, {"2D21", "5C23", "4522", "2E21", "4622", "5E23", "4722", "2F21", "7824", "4822"}},
+    {175, 1, {"3021", "7A24", "6223", "7B24", "3121", "7D24", "6423", "7E24", "6523", "4C22"}},
+    {185, 1, {"6623", "3321", "6723", "6823", "4E22", "6923", "6A23", "6A22", "3521", "6B23"}},
+    {195, 1, {"6C23", "5122", "3621", "5222", "6E23", "7C08", "1B01", "7E08", "5405", "3803"}},
+    {205, 1, {"2A02", "4704", "1C01", "6506", "4804", "2B02", "3A03", "4904", "7607", "1D01"}},
+    {215, 1, {"6806", "7807", "5A05", "3C03", "6A06", "7A07", "6B06", "1E01", "6C06", "2E02"}},
+    {225, 1, {"3E03", "4E04", "6E06", "7E07", "1F01", "4F04", "7006", "5004", "7106", "3002"}},
+    {235, 1, {"2001", "4103", "7306", "5204", "7406", "4203", "6405", "7506", "2101", "5404"}},
+    {245, 1, {"7706", "5504", "4403", "3302", "5604", "2201", "4503", "5704", "3402", "4603"}},
+    {255, 1, {"5804", "7C06", "2301", "2301", "7E06", "6C05", "4803", "3602", "5B04", "2401"}},
+    {265, 1, {"4903", "5C04", "3702", "4A03", "5D04", "7005", "2501", "3802", "5E04", "7205"}},
+    {275, 1, {"4C03", "4C03", "3902", "6004", "2601", "2601", "3A02", "4E03", "6204", "7605"}},
+    {285, 1, {"3B02", "7705", "6304", "7805", "6404", "5003", "3C02", "6504", "2801", "7A05"}},
+    {295, 1, {"3D02", "3D02", "5203", "6704", "7C05", "2901"}},
+    {305, 5, {"3F02", "4002", "2B01", "4202", "4302", "4402", "2E01", "5E03", "4702", "3001"}},
+    {355, 5, {"4902", "3101", "3201", "3301", "4E02", "3401", "3501", "5102", "3601", "3701"}},
+};
+
+TEST(MhzTable, EveryEntryIsTheWrittenOneExcept192)
+{
+    int checked = 0;
+    for (const WrittenRow& row : writtenTable) {
+        for (std::size_t i = 0; i < row.settings.size(); ++i) {
+            const int mhz = row.firstMhz + static_cast<int>(i) * row.step;
+            // The one mend: 6A22 for 192 MHz runs the clock at 255 MHz; 6A23 gives 191.5.
+            const std::string_view expected = mhz == 192 ? std::string_view("6A23") : row.settings[i];
+            EXPECT_EQ(pllSetting(mhz), expected) << mhz << " MHz";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, clockItemCount);
 }
 
 TEST(MhzTable, EveryEntryDrivesTheSynthesizerWithinOnePercentOfItsClock)
@@ -128,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadCoreClock,
                                            ReadClockCase{{0x93, 0x01}, 403, 236},
                                            ReadClockCase{{0x54, 0x00}, 84, -1},
                                            ReadClockCase{{0x00, 0x00}, 0, -85},
-                                           ReadClockCase{{0xFF, 0xFF}, 65535, 215 + 13047}));
+                                           ReadClockCase{{0xFF, 0xFF}, 65535, 215 + 13047}),
+                         [](const auto& info) { return caseName("mhz" + std::to_string(info.param.mhz)); });
 
 TEST(ClockFields, ReadingTheMemoryClockTakesItsOwnBytes)
 {
@@ -160,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteClock,
                                            WriteClockCase{coreClockPos, 305, {0x3F, 0x02, 0x5A, 0x31, 0x01}},
                                            WriteClockCase{memClockPos, 305, {0x3F, 0x02, 0x5A, 0x31, 0x01}},
                                            WriteClockCase{coreClockPos, 85, {0x46, 0x62, 0x5A, 0x55, 0x00}},
-                                           WriteClockCase{memClockPos, 192, {0x6A, 0x23, 0x5A, 0xC0, 0x00}}));
+                                           WriteClockCase{memClockPos, 192, {0x6A, 0x23, 0x5A, 0xC0, 0x00}}),
+                         [](const auto& info) { return caseName((info.param.clockPos == coreClockPos ? "core" : "memory") + std::to_string(info.param.mhz)); });
 
 TEST(ClockFields, WriteThenReadGivesTheClockForEveryItem)
 {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "support/biosbuilder.h"
+#include "support/casename.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -25,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadVoltage,
                                            VoltageCase{{0x03, 0x83, 0x03, 0x83}, 1},
                                            VoltageCase{{0x02, 0x82, 0x03, 0x83}, std::nullopt},
                                            VoltageCase{{0x02, 0x82, 0x02, 0x83}, std::nullopt},
-                                           VoltageCase{{0x00, 0x00, 0x00, 0x00}, std::nullopt}));
+                                           VoltageCase{{0x00, 0x00, 0x00, 0x00}, std::nullopt}),
+                         [](const auto& info) { return hexName(info.param.bytes); });
 
 TEST(Voltage, PatternNamesAreTheListItems)
 {

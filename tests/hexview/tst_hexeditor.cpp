@@ -212,6 +212,34 @@ private slots:
         QVERIFY(!store_.insertMode());
     }
 
+    void marksSurviveInsertTypingAndRemoval()
+    {
+        // The file as loaded, and an earlier pick at position 3.
+        store_.load({0x00, 0x11, 0x22, 0x33, 0x44});
+        store_.writeByte(3, 0x99);
+        store_.refreshChangedMarks();
+        HexEditor& editor = makeEditor();
+
+        editor.moveCaret(1, CaretOrigin::Start);
+        QTest::keyClick(&editor, Qt::Key_Insert);
+        typeText(&editor, "A");
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        QTest::keyClick(&editor, Qt::Key_Insert);
+        // The digit went into a new byte at 1; Backspace took the byte before it.
+        QCOMPARE(bytesOf(store_), QByteArray::fromHex("A011229944"));
+        QVERIFY(editor.isByteChanged(0));
+        QVERIFY(!editor.isByteChanged(1));
+        QVERIFY(editor.isByteChanged(3));
+        QCOMPARE(editor.cellColors(4, 1, 3).text, HexEditor::changedTextColor());
+
+        // Ctrl+Delete at 0 shifts every byte: each one that now differs is marked.
+        editor.moveCaret(0, CaretOrigin::Start);
+        QTest::keyClick(&editor, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(bytesOf(store_), QByteArray::fromHex("11229944"));
+        for (Pos p = 0; p < 4; ++p)
+            QVERIFY(editor.isByteChanged(p));
+    }
+
     void insertModeHidesMarks()
     {
         setBytes(store_, QByteArray::fromHex("0011"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include "support/casename.h"
 
 using namespace sorvane;
 
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ByteStoreHolds,
                                            HoldsCase{9, 2, false}, HoldsCase{10, 1, false},
                                            HoldsCase{-1, 1, false}, HoldsCase{0, -1, false},
                                            HoldsCase{1, 0x7FFFFFFF, false},
-                                           HoldsCase{0x7FFFFFFF, 0x7FFFFFFF, false}));
+                                           HoldsCase{0x7FFFFFFF, 0x7FFFFFFF, false}),
+                         [](const auto& info) { return sorvane::test::caseName("pos" + std::to_string(info.param.pos) + "_len" + std::to_string(info.param.len)); });
 
 TEST(ByteStore, InsertAndRemoveChangeTheLengthAndTellTheObserver)
 {
@@ -134,4 +136,65 @@ TEST(ByteStore, InsertingItsOwnBytesCopiesThemFirst)
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(1, 3, 4, 2, 3, 4));
     s.insertBytes(6, s.bytes());
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(1, 3, 4, 2, 3, 4, 1, 3, 4, 2, 3, 4));
+}
+
+namespace {
+
+std::vector<Pos> markedPositions(const ByteStore& s)
+{
+    std::vector<Pos> marked;
+    for (Pos p = 0; p < s.byteCount(); ++p)
+        if (s.isByteChanged(p))
+            marked.push_back(p);
+    return marked;
+}
+
+}  // namespace
+
+TEST(ByteStore, MarksFollowTheReferenceAcrossStretchEdges)
+{
+    // Three 4 KiB stretches and a tail shorter than one 64-byte word: changes inside
+    // a stretch, on both sides of each stretch edge, in the tail and on the last byte.
+    const std::size_t n = 3 * 4096 + 37;
+    std::vector<std::uint8_t> file(n);
+    for (std::size_t p = 0; p < n; ++p)
+        file[p] = static_cast<std::uint8_t>(p * 13 + 5);
+    ByteStore s;
+    s.load(file);
+    const std::vector<Pos> changed{0, 63, 64, 700, 4095, 4096, 8191, 8192, 12287, 12288, 12300, 12324};
+    for (Pos p : changed)
+        s.writeByte(p, static_cast<std::uint8_t>(~s.readByte(p)));
+    s.setByteChanged(5000, true);  // a stale mark on a byte that equals the file
+    s.refreshChangedMarks();
+    EXPECT_EQ(markedPositions(s), changed);
+
+    // Writing the file's value back clears the mark, even alone in its stretch.
+    s.writeByte(8192, file[8192]);
+    s.writeByte(4095, file[4095]);
+    s.refreshChangedMarks();
+    EXPECT_THAT(markedPositions(s), ::testing::ElementsAre(0, 63, 64, 700, 4096, 8191, 12287, 12288, 12300, 12324));
+}
+
+TEST(ByteStore, LeavingInsertModeAndRemovingKeepEveryDifferenceMarked)
+{
+    ByteStore s;
+    s.load({10, 11, 12, 13, 14, 15});
+    s.writeByte(4, 99);  // an earlier pick
+    s.refreshChangedMarks();
+    ASSERT_THAT(markedPositions(s), ::testing::ElementsAre(4));
+
+    // Insert, type a byte, take it back out, leave insert mode: the pick is still marked.
+    s.setInsertMode(true);
+    const std::vector<std::uint8_t> typed{7};
+    s.insertBytes(1, typed);
+    EXPECT_TRUE(markedPositions(s).empty());  // no marks are shown in insert mode
+    s.removeBytes(1, 1);
+    s.setInsertMode(false);
+    EXPECT_THAT(markedPositions(s), ::testing::ElementsAre(4));
+
+    // A removal outside insert mode (Ctrl+Delete) shifts the bytes: every moved byte
+    // that now differs from the file is marked.
+    s.removeBytes(0, 1);
+    EXPECT_THAT(s.bytes(), ::testing::ElementsAre(11, 12, 13, 99, 15));
+    EXPECT_THAT(markedPositions(s), ::testing::ElementsAre(0, 1, 2, 3, 4));
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -40,6 +41,24 @@ TEST(ReadImageFile, EmptyFileGivesAnEmptyImage)
     const ReadResult r = readImageFile((dir / "empty.bin").string());
     EXPECT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.bytes.empty());
+}
+
+TEST(ReadImageFile, FileReportingNoSizeIsReadToItsEnd)
+{
+    // The kernel's files report a size of 0 and still have content: they must not
+    // come in as an empty image.
+    const fs::path maps = "/proc/self/maps";
+    if (!fs::exists(maps))
+        GTEST_SKIP() << "no /proc here";
+    struct stat st {};
+    ASSERT_EQ(::stat(maps.c_str(), &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    const ReadResult r = readImageFile(maps.string());
+    ASSERT_TRUE(r.ok()) << r.error;
+    // Each line names an address range; the file lists more than one mapping.
+    const std::string text(r.bytes.begin(), r.bytes.end());
+    EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_EQ(text.back(), '\n');
 }
 
 TEST(ReadImageFile, ReadOnlyFileOpensLikeAnyOther)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/biosbuilder.h"
+#include "support/casename.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -17,6 +18,58 @@ IntegrityState integrityOf(const Bytes& bytes)
 }
 
 }  // namespace
+
+// ---- a small image worked out by hand -----------------------------------------------
+// 1024 bytes, all zero but the size byte 02 (2 x 512 = 1024), the four ID bytes
+// 10 39 40 03 at 74..77 with different bytes on either side, and the checksum byte.
+// The bytes before the last sum to 2 + 0xEE + 0x10 + 0x39 + 0x40 + 0x03 + 0xFF = 0x27B,
+// so the checksum byte that makes the total a multiple of 256 is 0x100 - 0x7B = 0x85.
+
+Bytes handImage(std::uint8_t sizeByte, std::uint8_t lastByte)
+{
+    Bytes b(1024, 0);
+    b[2] = sizeByte;
+    b[73] = 0xEE;
+    b[74] = 0x10;
+    b[75] = 0x39;
+    b[76] = 0x40;
+    b[77] = 0x03;
+    b[78] = 0xFF;
+    b[1023] = lastByte;
+    return b;
+}
+
+struct HandCase {
+    const char* name;
+    std::uint8_t sizeByte;
+    std::uint8_t lastByte;
+    std::uint8_t calculated;  // worked out by hand from the sum above
+    IntegrityState light;
+};
+
+class HandComputed : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(HandComputed, ChecksumLightAndDevice)
+{
+    const HandCase& c = GetParam();
+    const Bytes bytes = handImage(c.sizeByte, c.lastByte);
+    ByteStore image;
+    image.load(bytes);
+    EXPECT_EQ(computeChecksum(image), c.calculated);
+    const IntegrityFigures f = integrityFigures(image, image.reference());
+    EXPECT_EQ(f.projectedSize, std::int64_t{c.sizeByte} * 512);
+    EXPECT_EQ(f.actualChecksum, c.lastByte);
+    EXPECT_EQ(integrityState(f), c.light);
+    EXPECT_EQ(identify(image).device, 1);  // "10394003": XG40 (A0)
+}
+
+// The size byte takes part in the sum, so each case gives its own checksum.
+INSTANTIATE_TEST_SUITE_P(Cases, HandComputed,
+                         ::testing::Values(HandCase{"good", 0x02, 0x85, 0x85, IntegrityState::Good},
+                                           HandCase{"checksumOneOff", 0x02, 0x86, 0x85, IntegrityState::ChecksumError},
+                                           HandCase{"sizeWrong", 0x03, 0x84, 0x84, IntegrityState::SizeError},
+                                           HandCase{"sizeAndChecksumWrong", 0x01, 0x00, 0x86, IntegrityState::SizeError}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- texts and device -----------------------------------------------------------
 
@@ -56,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeviceIdentification,
                                            DeviceCase{{0xCA, 0x18, 0x40, 0x00}, 2},
                                            DeviceCase{{0x00, 0x00, 0x00, 0x00}, std::nullopt},
                                            DeviceCase{{0xCA, 0x18, 0x40, 0x01}, std::nullopt},
-                                           DeviceCase{{0x18, 0xCA, 0x00, 0x40}, std::nullopt}));
+                                           DeviceCase{{0x18, 0xCA, 0x00, 0x40}, std::nullopt}),
+                         [](const auto& info) { return hexName(info.param.id); });
 
 TEST(BasicInfo, DeviceNamesAreTheListItems)
 {

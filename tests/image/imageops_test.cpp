@@ -8,6 +8,7 @@
 
 #include "support/biosbuilder.h"
 #include "support/recordingmessages.h"
+#include "support/casename.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -38,7 +39,8 @@ TEST_P(ReverseHex, SwapsByteGroupsCountedFromTheEnd)
 INSTANTIATE_TEST_SUITE_P(Cases, ReverseHex,
                          ::testing::Values(ReverseCase{"AABBCC", "CCBBAA"}, ReverseCase{"1234", "3412"},
                                            ReverseCase{"ABC", "BC"}, ReverseCase{"A", ""}, ReverseCase{"", ""},
-                                           ReverseCase{"2C01", "012C"}));
+                                           ReverseCase{"2C01", "012C"}),
+                         [](const auto& info) { return caseName(std::string("in_") + info.param.in); });
 
 TEST(GrabStrings, HexIsUpperCaseInImageOrderAndCharsKeepZeroBytes)
 {

@@ -27,8 +27,7 @@ public:
     // A completed load: both images take the bytes, no marks.
     void load(std::vector<std::uint8_t> bytes)
     {
-        reference = bytes;
-        store.assign(std::move(bytes));
+        store.load(std::move(bytes));
     }
 
     ByteStore& image() override { return store; }
@@ -36,7 +35,7 @@ public:
     void refreshChangedMarks() override
     {
         ++changedMarkRefreshes;
-        sorvane::refreshChangedMarks(store, reference);
+        store.refreshChangedMarks();
     }
     void refreshHexWindow() override { ++hexWindowRefreshes; }
     void previewField(Pos pos, Pos len) override { previews.push_back({pos, len, "preview"}); }
@@ -55,7 +54,6 @@ public:
     }
 
     ByteStore store;
-    std::vector<std::uint8_t> reference;
     RecordingMessages recorder;
     std::vector<Selection> previews;
     int changedMarkRefreshes = 0;

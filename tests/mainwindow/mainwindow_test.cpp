@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include "hexview/hexwindow.h"
 #include "image/bytestore.h"
 #include "mainwindow/clocktab.h"
+#include "mainwindow/appicon.h"
 #include "mainwindow/indicatorlight.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/timingtab.h"
@@ -188,14 +191,126 @@ private slots:
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
     }
 
-    void unknownDeviceKeepsTheLastOne()
+    void unknownDeviceShowsNoDevice()
     {
         App app;
-        app.main.loadFile(writeFile("a.bin", typical()));
+        const Bytes a0 = BiosBuilder().at(vendorIdPos, {0x10, 0x39, 0x40, 0x03}).balanced();
+        app.main.loadFile(writeFile("a0.bin", a0));
+        QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A0)"));
         const Bytes other = BiosBuilder().text(versionPos, "9.99").at(vendorIdPos, {0, 0, 0, 0}).balanced();
         app.main.loadFile(writeFile("b.bin", other));
-        QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A1 and later)"));
+        // The previous image's chip would be the wrong one for this file.
+        QCOMPARE(app.main.deviceList->currentIndex(), -1);
+        QCOMPARE(app.main.deviceList->currentText(), QString());
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("9.99"));
+        // Not a BIOS at all: still no device.
+        app.main.loadFile(writeFile("a0.bin", a0));
+        app.main.loadFile(writeFile("text.txt", Bytes{'h', 'e', 'l', 'l', 'o'}));
+        QCOMPARE(app.main.deviceList->currentIndex(), -1);
+    }
+
+    void captionAndFiltersReadOnce()
+    {
+        App app;
+        // No display name: the platform would append it to every caption.
+        setUpApplicationIdentity();
+        QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Renamed"));
+        QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
+        QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
+        QCOMPARE(app.hex.windowTitle(), QStringLiteral("HexView"));
+        QCOMPARE(MainWindow::biosFilters(),
+                 (QStringList{QStringLiteral("XGI BIOS Files (*.bin)"), QStringLiteral("XGI BIOS Files (*.rom)")}));
+    }
+
+    void loadingWhileTheHexWindowIsShown()
+    {
+        App app;
+        app.main.loadFile(writeFile("first.bin", typical()));
+        app.main.show();
+        app.main.hexViewAction->trigger();
+        QVERIFY(app.hex.isVisible());
+        app.hex.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.hex));
+        // Insert mode on, caret far into the first image.
+        app.hex.hexEditor->moveCaret(0xBD, CaretOrigin::Start);
+        QTest::keyClick(app.hex.hexEditor, Qt::Key_Insert);
+        QVERIFY(app.image.insertMode());
+
+        const Bytes second = BiosBuilder(4096).text(versionPos, "second").balanced();
+        app.main.loadFile(writeFile("second.bin", second));
+        QVERIFY(QTest::qWaitForWindowActive(&app.main));
+        QVERIFY(!app.image.insertMode());
+        QCOMPARE(app.image.byteCount(), 4096);
+        QCOMPARE(app.hex.statusBar->currentMessage(),
+                 QStringLiteral("Position: ") + app.hex.hexEditor->positionText(app.hex.hexEditor->caretPosition()) +
+                     QStringLiteral("  Byte : ") + QString::number(app.image.readByte(app.hex.hexEditor->caretPosition())) +
+                     QStringLiteral("  Word : ") +
+                     QString::number(app.image.readByte(app.hex.hexEditor->caretPosition()) +
+                                     256 * app.image.readByte(app.hex.hexEditor->caretPosition() + 1)));
+        // A later pick is marked: insert mode would hide it.
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
+        app.main.timingTab->tmrdList->setCurrentIndex(9);
+        emit app.main.timingTab->tmrdList->activated(9);
+        QVERIFY(app.image.isByteChanged(timingPos7));
+        QCOMPARE(app.hex.hexEditor->cellColors(1 + timingPos7 % app.hex.hexEditor->bytesPerRow(),
+                                               1 + timingPos7 / app.hex.hexEditor->bytesPerRow(), timingPos7)
+                     .text,
+                 HexEditor::changedTextColor());
+    }
+
+    void emptyFileClearsTheStatusBarAndSaysWhySaveDoesNothing()
+    {
+        App app;
+        app.main.loadFile(writeFile("full.bin", typical()));
+        app.main.show();
+        app.main.hexViewAction->trigger();
+        app.hex.hexEditor->moveCaret(0xBD, CaretOrigin::Start);
+        app.hex.updateStatusBar();
+        QVERIFY(app.hex.statusBar->currentMessage().startsWith(QStringLiteral("Position: 0x")));
+
+        app.main.loadFile(writeFile("empty.bin", {}));
+        QCOMPARE(app.image.byteCount(), 0);
+        QCOMPARE(app.hex.statusBar->currentMessage(), QString());
+        app.main.saveAction->trigger();
+        QCOMPARE(app.fake.dialogs.saveCalls.size(), 0u);
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Nothing to save: the image is empty."});
+    }
+
+    void hexWindowStandsBesideTheMainWindow_data()
+    {
+        QTest::addColumn<int>("mainWidth");
+        QTest::addColumn<int>("mainLeft");
+        QTest::addColumn<bool>("fits");
+        // The test screen is 1280 pixels wide (widescreen.json).
+        QTest::newRow("the pair fits") << 300 << 40 << true;
+        QTest::newRow("the main window must move left") << 495 << 600 << false;
+    }
+    void hexWindowStandsBesideTheMainWindow()
+    {
+        QFETCH(int, mainWidth);
+        QFETCH(int, mainLeft);
+        QFETCH(bool, fits);
+        App app;
+        app.main.loadFile(writeFile("h.bin", typical()));
+        app.main.resize(mainWidth, 619);
+        app.main.move(mainLeft, 60);
+        app.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main));
+        const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+        const QRect before = app.main.frameGeometry();
+        QCOMPARE(before.right() + 1 + 408 <= screenWidth, fits);
+
+        app.main.hexViewAction->trigger();
+        const QRect main = app.main.frameGeometry();
+        const QRect hex = app.hex.frameGeometry();
+        QCOMPARE(main.left(), fits ? before.left() : screenWidth - before.width() - 408);
+        QCOMPARE(main.top(), before.top());
+        // Side by side: the hex window starts where the main window ends, at its height.
+        QCOMPARE(hex.left(), main.right() + 1);
+        QCOMPARE(hex.top(), main.top());
+        QCOMPARE(app.hex.width(), 408);
+        QVERIFY(!main.intersects(hex));
     }
 
     void commandLineFileIsLoadedBeforeTheWindowIsDrawn()

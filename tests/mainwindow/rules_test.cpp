@@ -4,6 +4,7 @@
 
 #include "image/savename.h"
 #include "mainwindow/placement.h"
+#include "support/casename.h"
 
 using namespace sorvane;
 
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveName,
                                            SaveNameCase{"/bios/new.img", 1, "/bios/new.img.bin"},
                                            SaveNameCase{"/bios/a.romx", 1, "/bios/a.romx"},
                                            // Only A to Z are folded: a dotted I is not an I.
-                                           SaveNameCase{"/bios/x.B\xC4\xB0N", 2, "/bios/x.B\xC4\xB0N.rom"}));
+                                           SaveNameCase{"/bios/x.B\xC4\xB0N", 2, "/bios/x.B\xC4\xB0N.rom"}),
+                         [](const auto& info) { return sorvane::test::caseName(std::string(info.param.typed) + "_" + std::to_string(info.param.entry)); });
 
 struct PlacementCase {
     int mainLeft;
@@ -56,4 +58,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, HexPlacementTest,
                          ::testing::Values(PlacementCase{600, 1024, 121, 616},   // pushed left
                                            PlacementCase{600, 800, -103, 392},   // may go negative
                                            PlacementCase{100, 1280, 100, 595},   // fits as it is
-                                           PlacementCase{377, 1280, 377, 872})); // fits exactly
+                                           PlacementCase{377, 1280, 377, 872}),
+                         [](const auto& info) { return sorvane::test::caseName("left" + std::to_string(info.param.mainLeft) + "_screen" + std::to_string(info.param.screenWidth)); }); // fits exactly

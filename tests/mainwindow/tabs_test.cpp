@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <array>
@@ -101,6 +102,7 @@ private slots:
     void clockPick_data();
     void clockPick();
     void clockPickByKeyboard();
+    void wheelOverAListWritesNothingWithoutFocus();
 
     void readingWritesNothing();
     void dropDownPreviewsTheField_data();
@@ -237,7 +239,7 @@ void TabsTest::clockPick()
                     .balanced());
     pages.clocks->readClockRates();
     const Pos pos = memory ? sorvane::memClockPos : sorvane::coreClockPos;
-    const Bytes before = pages.host.reference;
+    const Bytes before(pages.host.store.reference().begin(), pages.host.store.reference().end());
 
     QComboBox* list = memory ? pages.clocks->memoryClockList : pages.clocks->coreClockList;
     pick(list, list->findText(item));
@@ -275,6 +277,46 @@ void TabsTest::clockPickByKeyboard()
     QTest::keyClick(pages.clocks->memoryClockList, Qt::Key_Down);
     QCOMPARE(pages.clocks->memoryClockList->currentText(), QStringLiteral("251 Mhz"));
     QCOMPARE(pages.clocks->memoryRateLabel->text(), QStringLiteral("(502 Mhz DDR)"));
+    QCOMPARE(slice(pages.host.store, sorvane::memClockPos, 2), (Bytes{0xFB, 0x00}));
+}
+
+namespace {
+
+// One notch of the mouse wheel turned down over the middle of a widget.
+void wheelNotch(QWidget* target)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent notch(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &notch);
+}
+
+}  // namespace
+
+void TabsTest::wheelOverAListWritesNothingWithoutFocus()
+{
+    // A stored core clock of 450 MHz is offered by no item: a notch used to write 85 MHz.
+    Pages pages(Bios().at(sorvane::coreClockPos, {0xC2, 0x01}).balanced());
+    pages.window.show();
+    pages.readAll();
+    const Bytes before(pages.host.store.bytes().begin(), pages.host.store.bytes().end());
+    const auto lists = pages.window.findChildren<sorvane::DropDownCombo*>();
+    QVERIFY(lists.size() >= 13);
+    for (sorvane::DropDownCombo* list : lists) {
+        const int shown = list->currentIndex();
+        wheelNotch(list);
+        QCOMPARE(list->currentIndex(), shown);
+    }
+    QCOMPARE(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()), before);
+    QVERIFY(pages.host.markedPositions().empty());
+
+    // With the keyboard focus the wheel steps through the list like the arrow keys.
+    pages.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pages.window));
+    pages.clocks->memoryClockList->setFocus();
+    QVERIFY(pages.clocks->memoryClockList->hasFocus());
+    wheelNotch(pages.clocks->memoryClockList);
+    QCOMPARE(pages.clocks->memoryClockList->currentText(), QStringLiteral("251 Mhz"));
     QCOMPARE(slice(pages.host.store, sorvane::memClockPos, 2), (Bytes{0xFB, 0x00}));
 }
 
@@ -416,7 +458,7 @@ void TabsTest::timingPickMarksAndUnmarks()
     pages.timing->readTimings();
     sorvane::DropDownCombo* combo = pages.list(list);
     QCOMPARE(combo->currentIndex(), loaded);
-    const Bytes before = pages.host.reference;
+    const Bytes before(pages.host.store.reference().begin(), pages.host.store.reference().end());
 
     pick(combo, value);
     QCOMPARE(pages.host.store.readByte(pos), written);

@@ -69,11 +69,17 @@ public:
         bytes_.at(sizeBytePos) = v;
         return *this;
     }
-    // Makes the bytes sum to a multiple of 256 again.
+    // Makes the bytes sum to a multiple of 256 again. Worked out here rather than
+    // with the product's checksum function, so that a wrong rule there cannot hide
+    // behind images built with it.
     BiosBuilder& fixChecksum()
     {
-        if (bytes_.size() >= 2)
-            bytes_.back() = computeChecksum(bytes_);
+        if (bytes_.size() >= 2) {
+            unsigned sum = 0;
+            for (std::size_t p = 0; p + 1 < bytes_.size(); ++p)
+                sum += bytes_[p];
+            bytes_.back() = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+        }
         return *this;
     }
 

@@ -1,8 +1,11 @@
 // Painting the hex view and moving its caret must not cost more on a large image
-// than on a small one: both touch only the rows on the screen.
+// than on a small one: both touch only the rows on the screen. A search with half
+// a million hits fills the results list without holding the window up.
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -10,8 +13,12 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 
 #include "hexview/hexwindow.h"
+#include "hexview/hitlistmodel.h"
+#include "hexview/resultswindow.h"
+#include "hexview/searchwindow.h"
 #include "services/services.h"
 
 namespace {
@@ -114,6 +121,40 @@ void BM_MoveCaretToEndAndRepaint(benchmark::State& state)
     }
 }
 
+// From Enter in the search window to the list and the hex view drawn: a one-byte
+// pattern in 1 MiB of random 0 and 1 bytes, about 524,000 hits.
+void BM_SearchHalfAMillionHits(benchmark::State& state)
+{
+    ByteStore image;
+    NoMessages messages;
+    NoClipboard clipboard;
+    std::vector<std::uint8_t> bytes(std::size_t{1} << 20);
+    std::mt19937 random(7);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random() & 1);
+    image.assign(std::move(bytes));
+    HexWindow hex(image, clipboard, messages);
+    sorvane::SearchWindow search(image, hex, messages);
+    sorvane::ResultsWindow results(hex, clipboard, messages);
+    search.attachResultsWindow(results);
+    hex.hexEditor->setEnabled(true);
+    hex.show();
+    hex.showSearch();
+    search.patternEdit->setText(QStringLiteral("01"));
+    QApplication::processEvents();
+    QWidget* list = results.hitList->viewport();
+    QWidget* view = hex.hexEditor->viewport();
+    QImage listImage(list->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage viewImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        search.search();
+        QApplication::processEvents();
+        list->render(&listImage);
+        view->render(&viewImage);
+    }
+    state.counters["hits"] = results.hitModel->rowCount();
+}
+
 constexpr Pos kib128 = 128 * 1024;
 constexpr Pos mib256 = 256 * 1024 * 1024;
 
@@ -125,6 +166,7 @@ BENCHMARK(BM_Repaint)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveCaretToEnd)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveCaretToEndAndRepaint)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchHalfAMillionHits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include <exception>
 
 #include "hexview/hexwindow.h"
+#include "hexview/resultswindow.h"
+#include "hexview/searchwindow.h"
 #include "image/bytestore.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/mainwindow.h"
@@ -56,6 +58,9 @@ int main(int argc, char** argv)
     sorvane::MainWindow mainWindow(image, services);
     sorvane::HexWindow hexWindow(image, clipboard, messages);
     mainWindow.attachHexWindow(hexWindow);
+    sorvane::SearchWindow searchWindow(image, hexWindow, messages);
+    sorvane::ResultsWindow resultsWindow(hexWindow, clipboard, messages);
+    searchWindow.attachResultsWindow(resultsWindow);
 
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)

@@ -59,7 +59,7 @@ public:
     void copySelectionAsAscii();
     void showSearch();
 
-    // The search arrives later; until then "Search..." stays disabled.
+    // "Search..." is enabled once the search window has joined (start-up).
     void setSearchEnabled(bool on);
 
 signals:

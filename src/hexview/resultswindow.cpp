@@ -1,0 +1,197 @@
+#include "hexview/resultswindow.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+#include "hexview/hexwindow.h"
+#include "hexview/hitlistmodel.h"
+#include "hexview/searchplacement.h"
+#include "search/hittext.h"
+#include "services/services.h"
+
+namespace sorvane {
+
+namespace {
+
+// The list of hits: no type-ahead search (half a million entries would each be
+// compared); an arrow key that moves to another entry counts as a click on it.
+class HitListView : public QListView {
+public:
+    std::function<void()> entryPicked;
+
+protected:
+    void keyboardSearch(const QString&) override {}
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QModelIndex before = currentIndex();
+        QListView::keyPressEvent(event);
+        if (currentIndex() != before && currentIndex().isValid() && entryPicked)
+            entryPicked();
+    }
+};
+
+}  // namespace
+
+ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Messages& messages, QWidget* parent)
+    : QWidget(parent, Qt::Tool), hex_(hexWindow), clipboard_(clipboard), messages_(messages)
+{
+    setWindowTitle(QStringLiteral("Search results"));
+
+    auto* view = new HitListView;
+    hitList = view;
+    hitModel = new HitListModel(this);
+    hitList->setModel(hitModel);
+    hitList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    hitList->setUniformItemSizes(true);
+    hitList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    hitList->viewport()->setCursor(Qt::PointingHandCursor);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(hitList);
+
+    contextMenu = new QMenu(this);
+    copySelectedAction = contextMenu->addAction(QStringLiteral("Copy entry to clipboard"));
+    copyAllAction = contextMenu->addAction(QStringLiteral("Copy list to clipboard"));
+    contextMenu->addSeparator();
+    removeSelectedAction = contextMenu->addAction(QStringLiteral("Remove entry"));
+    removeDuplicatesAction = contextMenu->addAction(QStringLiteral("Remove clones"));
+    clearListAction = contextMenu->addAction(QStringLiteral("Clear list"));
+    hitList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(hitList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { contextMenu->popup(hitList->viewport()->mapToGlobal(at)); });
+
+    const auto handle = [this](void (ResultsWindow::*handler)()) {
+        return [this, handler] { guarded(messages_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(copySelectedAction, &QAction::triggered, this, handle(&ResultsWindow::copySelectedHits));
+    connect(copyAllAction, &QAction::triggered, this, handle(&ResultsWindow::copyAllHits));
+    connect(removeSelectedAction, &QAction::triggered, this, handle(&ResultsWindow::removeSelectedHits));
+    connect(removeDuplicatesAction, &QAction::triggered, this, handle(&ResultsWindow::removeDuplicateHits));
+    connect(clearListAction, &QAction::triggered, this, handle(&ResultsWindow::clearHitList));
+    connect(hitList, &QAbstractItemView::clicked, this, handle(&ResultsWindow::goToHit));
+    view->entryPicked = handle(&ResultsWindow::goToHit);
+
+    resize(267, 132);
+}
+
+void ResultsWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        guarded(messages_, [this] { placeBelowHexWindow(); });
+}
+
+void ResultsWindow::placeBelowHexWindow()
+{
+    const QRect hex = hex_.frameGeometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->geometry().height() : hex.bottom() + 1;
+    const Rect placed = placeResultsWindow({hex.left(), hex.top(), hex.width(), hex.height()}, screenHeight);
+    // The rule gives the outer size. Before this window is first shown it has no
+    // frame yet: its frame is taken to be as wide as the hex window's.
+    const QSize frame = hex.size() - hex_.size();
+    move(placed.left, placed.top);
+    resize(placed.width - frame.width(), placed.height - frame.height());
+}
+
+void ResultsWindow::setHitMarks(Pos pos, bool on)
+{
+    const Pos m = hitPositions.empty() ? 0 : hitPositions.front();
+    const auto size = static_cast<std::int64_t>(hex_.hitMarks.size());
+    const std::int64_t end = std::min<std::int64_t>(std::int64_t{pos} + m, size);
+    for (std::int64_t p = std::max<std::int64_t>(pos, 0); p < end; ++p)
+        hex_.hitMarks[static_cast<std::size_t>(p)] = on;
+}
+
+void ResultsWindow::resetHits()
+{
+    hitModel->clear();
+    hex_.hitMarks.assign(static_cast<std::size_t>(hex_.hexEditor->byteCount()), false);
+}
+
+void ResultsWindow::addHits()
+{
+    if (hitPositions.size() > 1) {
+        const std::span<const Pos> hits(hitPositions.begin() + 1, hitPositions.end());
+        hitModel->append(hits);
+        for (Pos p : hits)
+            setHitMarks(p, true);
+    }
+    if (hitModel->rowCount() == 0)
+        return;
+    HexEditor* editor = hex_.hexEditor;
+    const Pos first = hitModel->position(0);
+    if (first > 0 && first < editor->byteCount())
+        editor->moveCaret(first, CaretOrigin::Start);
+    hex_.show();
+    hex_.raise();
+    hex_.activateWindow();
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->redraw();
+}
+
+void ResultsWindow::goToHit()
+{
+    raise();
+    const QModelIndex current = hitList->currentIndex();
+    if (current.isValid())
+        hex_.hexEditor->moveCaret(hitModel->position(current.row()), CaretOrigin::Start);
+}
+
+std::vector<bool> ResultsWindow::selectedRows() const
+{
+    std::vector<bool> rows(static_cast<std::size_t>(hitModel->rowCount()), false);
+    for (const QItemSelectionRange& range : hitList->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows[static_cast<std::size_t>(row)] = true;
+    return rows;
+}
+
+std::vector<Pos> ResultsWindow::positionsOf(const std::vector<bool>& rows) const
+{
+    std::vector<Pos> positions;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (rows[row])
+            positions.push_back(hitModel->position(static_cast<int>(row)));
+    return positions;
+}
+
+void ResultsWindow::copyHits(const std::vector<Pos>& positions)
+{
+    clipboard_.setText(fromImageText(hitListText(positions)));
+}
+
+void ResultsWindow::copySelectedHits() { copyHits(positionsOf(selectedRows())); }
+
+void ResultsWindow::copyAllHits() { copyHits(hitModel->positions()); }
+
+void ResultsWindow::removeSelectedHits()
+{
+    const std::vector<bool> rows = selectedRows();
+    for (Pos p : positionsOf(rows))
+        setHitMarks(p, false);
+    hitModel->remove(rows);
+    hex_.hexEditor->redraw();
+}
+
+void ResultsWindow::removeDuplicateHits() { hitModel->remove(repeatedHits(hitModel->positions())); }
+
+void ResultsWindow::clearHitList()
+{
+    hitModel->clear();
+    std::fill(hex_.hitMarks.begin(), hex_.hitMarks.end(), false);
+    hex_.hexEditor->redraw();
+}
+
+}  // namespace sorvane

@@ -1,0 +1,117 @@
+#include "hexview/searchwindow.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <array>
+
+#include "hexview/hexwindow.h"
+#include "hexview/resultswindow.h"
+#include "hexview/searchplacement.h"
+
+namespace sorvane {
+
+namespace {
+
+// The list's items, in the order of SearchMode.
+constexpr std::array modeNames{"HEX", "ASCII", "INTEGER"};
+constexpr std::array modes{SearchMode::Hex, SearchMode::Ascii, SearchMode::Integer};
+
+constexpr int clientWidth = 435;
+constexpr int clientHeight = 70;
+
+}  // namespace
+
+SearchWindow::SearchWindow(ByteStore& image, HexWindow& hexWindow, Messages& messages, QWidget* parent)
+    : QWidget(parent, Qt::Tool), image_(image), hex_(hexWindow), messages_(messages)
+{
+    setWindowTitle(QStringLiteral("Search"));
+
+    searchModeList = new QComboBox(this);
+    for (const char* name : modeNames)
+        searchModeList->addItem(QString::fromLatin1(name));
+    searchModeList->setCurrentIndex(0);
+    patternEdit = new QLineEdit(this);
+    searchButton = new QPushButton(QStringLiteral("Search"), this);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(searchModeList);
+    layout->addWidget(patternEdit, 1);
+    layout->addWidget(searchButton);
+    setFixedSize(clientWidth, clientHeight);
+
+    const auto run = [this] { guarded(messages_, [this] { search(); }); };
+    connect(searchButton, &QPushButton::clicked, this, run);
+    connect(patternEdit, &QLineEdit::returnPressed, this, run);
+}
+
+void SearchWindow::attachResultsWindow(ResultsWindow& results)
+{
+    results_ = &results;
+    connect(&hex_, &HexWindow::searchRequested, this, [this] { guarded(messages_, [this] { showWithResults(); }); });
+    hex_.setSearchEnabled(true);
+}
+
+SearchMode SearchWindow::searchMode() const
+{
+    const int index = searchModeList->currentIndex();
+    return index >= 0 && index < static_cast<int>(modes.size()) ? modes[static_cast<std::size_t>(index)]
+                                                                 : SearchMode::Hex;
+}
+
+void SearchWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        guarded(messages_, [this] { placeBelowHexWindow(); });
+}
+
+void SearchWindow::placeBelowHexWindow()
+{
+    const QRect hex = hex_.frameGeometry();
+    // Before this window is first shown it has no frame yet: its frame is taken
+    // to be as wide as the hex window's.
+    const QSize frame = hex.size() - hex_.size();
+    const Rect placed = placeSearchWindow({hex.left(), hex.top(), hex.width(), hex.height()},
+                                          width() + frame.width(), height() + frame.height());
+    move(placed.left, placed.top);
+}
+
+void SearchWindow::showWithResults()
+{
+    if (results_) {
+        results_->show();
+        results_->raise();
+    }
+    show();
+    raise();
+    activateWindow();
+    patternEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchWindow::search()
+{
+    const QString typed = patternEdit->text();
+    const SearchPattern pattern = makeSearchPattern(searchMode(), typed.toStdString());
+    if (!pattern.error.empty()) {
+        messages_.show(pattern.error);
+        return;
+    }
+    if (pattern.bytes.empty() || !results_)
+        return;
+    // Hex digits are shown as they are searched for: upper case, whole bytes.
+    const QString shown = QString::fromStdString(pattern.shownText);
+    if (shown != typed)
+        patternEdit->setText(shown);
+
+    results_->resetHits();
+    results_->hitPositions = findAll(image_.bytes(), pattern.bytes);
+    results_->show();
+    results_->raise();
+    results_->addHits();
+}
+
+}  // namespace sorvane

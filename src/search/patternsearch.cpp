@@ -1,0 +1,204 @@
+#include "search/patternsearch.h"
+
+#include <cstring>
+#include <optional>
+
+#include "image/imageops.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr const char* notValidHex = "Error: Not valid HEX String for searching.";
+constexpr const char* notValidInteger = "Error: Not valid INTEGER String for searching.";
+constexpr const char* notAnInteger = "Error: Not an Integer value!";
+constexpr const char* notValidAscii = "Error: Not valid ASCII String for searching.";
+
+// The next code point of UTF-8 text from `at` on, which moves past it; nullopt
+// for a malformed sequence.
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80)
+        return lead;
+    int more = 0;
+    char32_t c = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        c = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    for (; more > 0; --more) {
+        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    }
+    return c;
+}
+
+SearchPattern hexPattern(std::string_view text)
+{
+    if (text.empty() || !isHex(text))
+        return {{}, std::string(text), notValidHex};
+    std::string shown = text.size() % 2 != 0 ? "0" + std::string(text) : std::string(text);
+    for (char& c : shown)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    std::vector<std::uint8_t> bytes(shown.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(hexDigitValue(shown[2 * i]) * 16 + hexDigitValue(shown[2 * i + 1]));
+    return {std::move(bytes), std::move(shown), {}};
+}
+
+SearchPattern asciiPattern(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        const std::optional<char32_t> c = nextCodePoint(text, at);
+        if (!c)
+            return {{}, std::string(text), notValidAscii};
+        // A character without a one-byte code is never searched as some other byte.
+        if (*c > 0xFF)
+            return {{}, std::string(text),
+                    std::string(notValidAscii) + " \"" + std::string(text.substr(start, at - start)) +
+                        "\" has no one-byte code."};
+        bytes.push_back(static_cast<std::uint8_t>(*c));
+    }
+    return {std::move(bytes), std::string(text), {}};
+}
+
+SearchPattern integerSearchPattern(std::string_view text)
+{
+    if (text.empty() || !isDecimal(text))
+        return {{}, std::string(text), notValidInteger};
+    // Leading zeros count for nothing; past ten digits no number fits, however
+    // long the text, so nothing is ever read into a value that could wrap.
+    const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
+    const std::string_view digits = text.substr(first);
+    if (digits.size() > 10)
+        return {{}, std::string(text), notAnInteger};
+    std::uint64_t value = 0;
+    for (char c : digits)
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > largestSearchInteger)
+        return {{}, std::string(text), notAnInteger};
+    return {integerPattern(static_cast<std::uint32_t>(value)), std::string(text), {}};
+}
+
+// Non-overlapping hits of a one-byte pattern: memchr finds each.
+void findByte(const std::uint8_t* image, std::size_t n, std::uint8_t b, std::vector<Pos>& hits)
+{
+    const std::uint8_t* at = image;
+    const std::uint8_t* const end = image + n;
+    while (at < end) {
+        const auto* hit = static_cast<const std::uint8_t*>(std::memchr(at, b, static_cast<std::size_t>(end - at)));
+        if (!hit)
+            break;
+        hits.push_back(static_cast<Pos>(hit - image));
+        at = hit + 1;
+    }
+}
+
+// The skip search. A window [a, a + m) can only hold a hit when its last byte is
+// one of the pattern's bytes; when it is not, no hit covers that byte and the
+// next window to look at starts right after it, m bytes on. That check needs
+// no result of the one before, so it runs at the speed of plain reads. A window
+// that passes is compared; after a mismatch it moves on by the byte just after
+// it (by m + 1 when that byte is not in the pattern), after a hit it starts
+// right after the hit, so hits never overlap and the leftmost comes first.
+void findPattern(const std::uint8_t* image, std::size_t n, const std::uint8_t* pattern, std::size_t m,
+                 std::vector<Pos>& hits)
+{
+    const std::array<std::int32_t, 256> lastOccurrence = buildLastOccurrence({pattern, m});
+    std::array<std::size_t, 256> skip{};
+    std::array<bool, 256> inPattern{};
+    for (std::size_t c = 0; c < skip.size(); ++c) {
+        skip[c] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m) - lastOccurrence[c]);
+        inPattern[c] = lastOccurrence[c] >= 0;
+    }
+    const std::size_t lastStart = n - m;
+    const std::uint8_t* const windowEnds = image + (m - 1);  // windowEnds[a]: last byte of window a
+    std::size_t a = 0;
+    for (;;) {
+        while (a <= lastStart && !inPattern[windowEnds[a]])
+            a += m;
+        if (a > lastStart)
+            break;
+        if (std::memcmp(image + a, pattern, m) == 0) {
+            hits.push_back(static_cast<Pos>(a));
+            a += m;
+        } else if (a < lastStart) {  // the byte after the window lies inside the image
+            a += skip[image[a + m]];
+        } else {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+bool isDecimal(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+std::vector<std::uint8_t> integerPattern(std::uint32_t value)
+{
+    const int count = 1 + (value > 0xFF) + (value > 0xFFFF) + (value > 0xFFFFFF);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(value & 0xFF);
+        value >>= 8;
+    }
+    return bytes;
+}
+
+std::array<std::int32_t, 256> buildLastOccurrence(std::span<const std::uint8_t> pattern)
+{
+    std::array<std::int32_t, 256> last;
+    last.fill(-1);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        last[pattern[i]] = static_cast<std::int32_t>(i);
+    return last;
+}
+
+std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern)
+{
+    const std::size_t n = image.size();
+    const std::size_t m = pattern.size();
+    std::vector<Pos> hitPositions{static_cast<Pos>(m)};
+    if (m == 0 || m > n)
+        return hitPositions;
+    if (m == 1)
+        findByte(image.data(), n, pattern[0], hitPositions);
+    else
+        findPattern(image.data(), n, pattern.data(), m, hitPositions);
+    return hitPositions;
+}
+
+SearchPattern makeSearchPattern(SearchMode mode, std::string_view text)
+{
+    switch (mode) {
+    case SearchMode::Hex:
+        return hexPattern(text);
+    case SearchMode::Ascii:
+        return asciiPattern(text);
+    case SearchMode::Integer:
+        return integerSearchPattern(text);
+    }
+    return {{}, std::string(text), {}};
+}
+
+}  // namespace sorvane

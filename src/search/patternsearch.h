@@ -1,0 +1,52 @@
+#pragma once
+// Finding every occurrence of a byte pattern in the image, and the pattern
+// itself from what the user typed: hex digits, text, or a decimal integer that
+// is searched for as its bytes, low byte first.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/layout.h"
+
+namespace sorvane {
+
+// How the typed pattern is read. The list shows "HEX", "ASCII" and "INTEGER".
+enum class SearchMode { Hex, Ascii, Integer };
+
+// Every character is a decimal digit 0 to 9 (the empty text too).
+bool isDecimal(std::string_view text);
+
+// The largest number an integer search takes.
+inline constexpr std::uint32_t largestSearchInteger = 2147483647;
+
+// A number's bytes, low byte first, as few as it needs: 1 byte up to 255,
+// 2 up to 65535, 3 up to 16777215, 4 above.
+std::vector<std::uint8_t> integerPattern(std::uint32_t value);
+
+// Entry c: the index of the last occurrence of byte c in the pattern, -1 if none.
+std::array<std::int32_t, 256> buildLastOccurrence(std::span<const std::uint8_t> pattern);
+
+// The pattern's length, then the start of every hit in increasing order. Hits
+// never overlap: after a hit the next one is looked for right after it, so four
+// 00 bytes searched for 00 00 give 0 and 2. An empty pattern, or one longer
+// than the image, gives no hits. The image is only read.
+std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern);
+
+// What a search makes of the typed text.
+struct SearchPattern {
+    std::vector<std::uint8_t> bytes;  // empty: there is nothing to search for
+    std::string shownText;            // the text as the pattern edit shows it afterwards
+    std::string error;                // not empty: tell the user and change nothing
+};
+
+// `text` is UTF-8. HEX: hex digits in either case, an odd count gets a leading 0
+// and the text is shown in upper case ("abc" becomes "0ABC", the bytes 0A BC).
+// ASCII: one byte per character, code = byte value; a character above 255 has no
+// byte and is reported. INTEGER: digits only, 0 to 2147483647, as integerPattern.
+SearchPattern makeSearchPattern(SearchMode mode, std::string_view text);
+
+}  // namespace sorvane

@@ -1,0 +1,367 @@
+// The search window and the results window driven as the user drives them:
+// "Search..." in the hex window, a pattern typed and Enter pressed, clicks on the
+// entries and the commands of the list's menu.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <random>
+
+#include "fakes.h"
+#include "hexview/hexwindow.h"
+#include "hexview/hitlistmodel.h"
+#include "hexview/resultswindow.h"
+#include "hexview/searchwindow.h"
+#include "image/imageops.h"
+
+using namespace sorvane;
+using sorvane::test::fillImage;
+using sorvane::test::RecordingClipboard;
+using sorvane::test::RecordingMessages;
+
+namespace {
+
+// The windows as start-up makes them: hex window, search window, results window.
+struct Windows {
+    ByteStore image;
+    RecordingMessages messages;
+    RecordingClipboard clipboard;
+    HexWindow hex{image, clipboard, messages};
+    SearchWindow search{image, hex, messages};
+    ResultsWindow results{hex, clipboard, messages};
+    Windows() { search.attachResultsWindow(results); }
+};
+
+const QString notHex = "Error: Not valid HEX String for searching.";
+
+}  // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Windows> w_;
+
+    // An image of n counting bytes with AB CD written at each of `at`, the hex
+    // window shown, and "Search..." chosen in it.
+    Windows& open(Pos n, std::initializer_list<Pos> at = {}, std::vector<std::uint8_t> pattern = {0xAB, 0xCD})
+    {
+        w_ = std::make_unique<Windows>();
+        fillImage(w_->image, n);
+        for (Pos p : at)
+            for (std::size_t i = 0; i < pattern.size(); ++i)
+                w_->image.writeByte(p + static_cast<Pos>(i), pattern[i]);
+        w_->hex.hexEditor->setEnabled(true);
+        w_->hex.move(500, 40);
+        w_->hex.show();
+        if (!QTest::qWaitForWindowExposed(&w_->hex))
+            qWarning("hex window not exposed");
+        w_->hex.searchAction->trigger();
+        return *w_;
+    }
+
+    void type(SearchMode mode, const QString& text)
+    {
+        w_->search.searchModeList->setCurrentIndex(static_cast<int>(mode));
+        w_->search.patternEdit->clear();
+        // QTest types Latin-1 only; anything else arrives as a paste would.
+        const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        if (latin1)
+            QTest::keyClicks(w_->search.patternEdit, text);
+        else
+            w_->search.patternEdit->insert(text);
+        QTest::keyClick(w_->search.patternEdit, Qt::Key_Return);
+    }
+
+    QStringList entries() const
+    {
+        QStringList texts;
+        const HitListModel* model = w_->results.hitModel;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->data(model->index(row)).toString();
+        return texts;
+    }
+
+    std::vector<Pos> marked() const
+    {
+        std::vector<Pos> positions;
+        for (std::size_t p = 0; p < w_->hex.hitMarks.size(); ++p)
+            if (w_->hex.hitMarks[p])
+                positions.push_back(static_cast<Pos>(p));
+        return positions;
+    }
+
+    void clickEntry(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QListView* list = w_->results.hitList;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualRect(list->model()->index(row, 0)).center());
+    }
+
+private slots:
+    void cleanup() { w_.reset(); }
+
+    void design()
+    {
+        Windows& w = open(64);
+        QCOMPARE(w.search.windowTitle(), QString("Search"));
+        QCOMPARE(w.search.size(), QSize(435, 70));
+        QCOMPARE(w.search.searchModeList->count(), 3);
+        QCOMPARE(w.search.searchModeList->itemText(0), QString("HEX"));
+        QCOMPARE(w.search.searchModeList->itemText(1), QString("ASCII"));
+        QCOMPARE(w.search.searchModeList->itemText(2), QString("INTEGER"));
+        QCOMPARE(w.search.searchModeList->currentText(), QString("HEX"));
+        QCOMPARE(w.search.searchButton->text(), QString("Search"));
+
+        QCOMPARE(w.results.windowTitle(), QString("Search results"));
+        QCOMPARE(w.results.hitList->selectionMode(), QAbstractItemView::ExtendedSelection);
+        const QList<QAction*> items = w.results.contextMenu->actions();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items[0]->text(), QString("Copy entry to clipboard"));
+        QCOMPARE(items[1]->text(), QString("Copy list to clipboard"));
+        QVERIFY(items[2]->isSeparator());
+        QCOMPARE(items[3]->text(), QString("Remove entry"));
+        QCOMPARE(items[4]->text(), QString("Remove clones"));
+        QCOMPARE(items[5]->text(), QString("Clear list"));
+    }
+
+    void searchOpensBothWindowsBelowTheHexWindow()
+    {
+        Windows& w = open(64);
+        QVERIFY(w.hex.searchAction->isEnabled());
+        QVERIFY(w.results.isVisible());
+        QVERIFY(w.search.isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), w.search.patternEdit);
+        const QRect hex = w.hex.frameGeometry();
+        QCOMPARE(w.search.frameGeometry().topLeft(),
+                 QPoint(hex.left() - w.search.frameGeometry().width(), hex.top() + hex.height()));
+        QCOMPARE(w.results.frameGeometry().topLeft(), QPoint(hex.left(), hex.top() + hex.height()));
+        QCOMPARE(w.results.frameGeometry().width(), hex.width());
+        QCOMPARE(w.results.frameGeometry().bottom() + 1, QGuiApplication::primaryScreen()->geometry().height() - 25);
+    }
+
+    void hitsAt6And300()
+    {
+        Windows& w = open(1024, {6, 300});
+        type(SearchMode::Hex, "abcd");
+        QCOMPARE(w.search.patternEdit->text(), QString("ABCD"));
+        QCOMPARE(entries(), QStringList({"00000006", "0000012C"}));
+        QCOMPARE(w.results.hitPositions, (std::vector<Pos>{2, 6, 300}));
+        QCOMPARE(marked(), (std::vector<Pos>{6, 7, 300, 301}));
+        QCOMPARE(w.hex.hexEditor->caretPosition(), 6);
+        QVERIFY(w.hex.isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), w.hex.hexEditor);
+        QVERIFY(w.messages.shown.empty());
+
+        // A click on an entry moves the caret there; the focus stays in the list's window.
+        w.results.activateWindow();
+        w.results.hitList->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w.results.hitList);
+        clickEntry(1);
+        QCOMPARE(w.hex.hexEditor->caretPosition(), 300);
+        QCOMPARE(QApplication::focusWidget(), w.results.hitList);
+        // So does an arrow key that moves to another entry.
+        QTest::keyClick(w.results.hitList, Qt::Key_Up);
+        QCOMPARE(w.hex.hexEditor->caretPosition(), 6);
+    }
+
+    void firstHitAt0LeavesTheCaret()
+    {
+        Windows& w = open(64, {0, 40});
+        w.hex.hexEditor->moveCaret(20, CaretOrigin::Start);
+        type(SearchMode::Hex, "ABCD");
+        QCOMPARE(entries(), QStringList({"00000000", "00000028"}));
+        QCOMPARE(marked(), (std::vector<Pos>{0, 1, 40, 41}));
+        QCOMPARE(w.hex.hexEditor->caretPosition(), 20);
+        clickEntry(0);
+        QCOMPARE(w.hex.hexEditor->caretPosition(), 0);
+    }
+
+    void noHitsLeavesTheHexWindowAlone()
+    {
+        Windows& w = open(64, {10});
+        type(SearchMode::Hex, "ABCD");
+        QCOMPARE(marked(), (std::vector<Pos>{10, 11}));
+        w.hex.hide();
+        w.search.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), w.search.patternEdit);
+        type(SearchMode::Hex, "EEEE");
+        QVERIFY(entries().isEmpty());
+        QCOMPARE(w.results.hitPositions, std::vector<Pos>{2});
+        QVERIFY(marked().empty());  // the earlier hits' marks are gone
+        QVERIFY(w.results.isVisible());
+        QVERIFY(!w.hex.isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.search.patternEdit);
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+
+        // The image holds "Sorvane" at 100, 2C 01 (300) at 10 and 1F at 31.
+        QTest::newRow("ascii") << int(SearchMode::Ascii) << "Sorvane" << QStringList{"00000064"};
+        QTest::newRow("ascii is case-sensitive") << int(SearchMode::Ascii) << "sorvane" << QStringList{};
+        QTest::newRow("integer, two bytes") << int(SearchMode::Integer) << "300" << QStringList{"0000000A"};
+        QTest::newRow("integer, one byte") << int(SearchMode::Integer) << "031" << QStringList{"0000001F"};
+        QTest::newRow("hex, one digit") << int(SearchMode::Hex) << "c" << QStringList{"0000000C"};
+    }
+
+    void modes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        Windows& w = open(200, {10}, {0x2C, 0x01});
+        writeChars(w.image, "Sorvane", 100);
+        type(static_cast<SearchMode>(mode), typed);
+        QVERIFY(w.messages.shown.empty());
+        QCOMPARE(entries(), found);
+    }
+
+    void refusedInputChangesNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("hex, not a digit") << int(SearchMode::Hex) << "12 34" << notHex;
+        QTest::newRow("hex, empty") << int(SearchMode::Hex) << "" << notHex;
+        QTest::newRow("integer, sign") << int(SearchMode::Integer) << "-1"
+                                       << "Error: Not valid INTEGER String for searching.";
+        QTest::newRow("integer, too large") << int(SearchMode::Integer) << "2147483648"
+                                            << "Error: Not an Integer value!";
+        QTest::newRow("integer, 30 digits") << int(SearchMode::Integer) << "123456789012345678901234567890"
+                                            << "Error: Not an Integer value!";
+        QTest::newRow("ascii, no one-byte code")
+            << int(SearchMode::Ascii) << QString::fromUtf8("\xE2\x82\xAC")
+            << QString::fromUtf8("Error: Not valid ASCII String for searching. \"\xE2\x82\xAC\" has no one-byte code.");
+        QTest::newRow("ascii, empty: nothing at all") << int(SearchMode::Ascii) << "" << QString();
+    }
+
+    void refusedInputChangesNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Windows& w = open(64, {6, 30});
+        type(SearchMode::Hex, "abcd");
+        const std::vector<Pos> marks = marked();
+
+        type(static_cast<SearchMode>(mode), typed);
+        if (message.isEmpty())
+            QVERIFY(w.messages.shown.empty());
+        else
+            QCOMPARE(w.messages.shown, std::vector<std::string>{message.toStdString()});
+        QCOMPARE(w.search.patternEdit->text(), typed);
+        QCOMPARE(entries(), QStringList({"00000006", "0000001E"}));
+        QCOMPARE(w.results.hitPositions, (std::vector<Pos>{2, 6, 30}));
+        QCOMPARE(marked(), marks);
+    }
+
+    void searchButtonSearchesToo()
+    {
+        Windows& w = open(64, {6});
+        QTest::keyClicks(w.search.patternEdit, "ABCD");
+        QTest::mouseClick(w.search.searchButton, Qt::LeftButton);
+        QCOMPARE(entries(), QStringList({"00000006"}));
+    }
+
+    void removeEntryClearsAllBytesOfItsHit()
+    {
+        Windows& w = open(64, {10, 20, 30}, {0xDE, 0xAD, 0xBE, 0xEF});
+        type(SearchMode::Hex, "DEADBEEF");
+        QCOMPARE(entries(), QStringList({"0000000A", "00000014", "0000001E"}));
+        clickEntry(1);
+        w.results.removeSelectedAction->trigger();
+        QCOMPARE(entries(), QStringList({"0000000A", "0000001E"}));
+        QCOMPARE(marked(), (std::vector<Pos>{10, 11, 12, 13, 30, 31, 32, 33}));
+
+        // Several at once: the first and the last.
+        clickEntry(0);
+        clickEntry(1, Qt::ControlModifier);
+        w.results.removeSelectedAction->trigger();
+        QVERIFY(entries().isEmpty());
+        QVERIFY(marked().empty());
+    }
+
+    void removeClones()
+    {
+        Windows& w = open(400, {6, 300});
+        type(SearchMode::Hex, "ABCD");
+        w.results.removeDuplicatesAction->trigger();  // one search never lists a hit twice
+        QCOMPARE(entries(), QStringList({"00000006", "0000012C"}));
+
+        w.results.hitPositions = {2, 6, 300, 6, 8, 300};
+        w.results.addHits();
+        w.results.removeDuplicatesAction->trigger();
+        QCOMPARE(entries(), QStringList({"00000006", "0000012C", "00000008"}));
+        QCOMPARE(marked(), (std::vector<Pos>{6, 7, 8, 9, 300, 301}));  // marks are not touched
+    }
+
+    void copyCommands()
+    {
+        Windows& w = open(400, {6, 300});
+        type(SearchMode::Hex, "ABCD");
+        w.results.copySelectedAction->trigger();  // nothing selected
+        clickEntry(1);
+        w.results.copySelectedAction->trigger();
+        clickEntry(0, Qt::ControlModifier);  // selected second, still copied in list order
+        w.results.copySelectedAction->trigger();
+        w.results.hitList->clearSelection();
+        w.results.copyAllAction->trigger();
+        QCOMPARE(w.clipboard.texts,
+                 (std::vector<QString>{"", "000012C\r\n", "0000006\r\n000012C\r\n", "0000006\r\n000012C\r\n"}));
+
+        w.results.clearListAction->trigger();
+        w.results.copyAllAction->trigger();
+        QCOMPARE(w.clipboard.texts.back(), QString());
+    }
+
+    void clearList()
+    {
+        Windows& w = open(400, {6, 300});
+        type(SearchMode::Hex, "ABCD");
+        w.results.clearListAction->trigger();
+        QVERIFY(entries().isEmpty());
+        QCOMPARE(w.hex.hitMarks.size(), std::size_t{400});
+        QVERIFY(marked().empty());
+        QCOMPARE(w.results.hitPositions, (std::vector<Pos>{2, 6, 300}));
+    }
+
+    // A one-byte pattern in a megabyte of 0 and 1 bytes: about half a million entries.
+    void halfAMillionHits()
+    {
+        Windows& w = open(16);
+        std::vector<std::uint8_t> bytes(1 << 20);
+        std::mt19937 random(7);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random() & 1);
+        w.image.assign(bytes);
+        type(SearchMode::Hex, "01");
+        const auto ones = static_cast<int>(std::count(bytes.begin(), bytes.end(), 1));
+        QCOMPARE(w.results.hitModel->rowCount(), ones);
+        QCOMPARE(static_cast<int>(marked().size()), ones);
+        const auto lastOne = static_cast<std::uint32_t>(bytes.rend() - std::find(bytes.rbegin(), bytes.rend(), 1) - 1);
+        QCOMPARE(w.results.hitModel->data(w.results.hitModel->index(ones - 1)).toString(),
+                 QString::fromStdString(toHex(lastOne, 8)));
+
+        w.results.hitList->selectAll();
+        w.results.copySelectedAction->trigger();
+        QCOMPARE(w.clipboard.texts.back().size(), qsizetype{ones} * 9);
+        w.results.removeSelectedAction->trigger();
+        QCOMPARE(w.results.hitModel->rowCount(), 0);
+        QVERIFY(marked().empty());
+    }
+};
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"

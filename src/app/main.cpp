@@ -12,6 +12,7 @@
 #include "hexview/resultswindow.h"
 #include "hexview/searchwindow.h"
 #include "image/bytestore.h"
+#include "image/fileio.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/mainwindow.h"
 #include "services/services.h"
@@ -42,6 +43,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    sorvane::ignoreFileSizeSignal();
     sorvane::QtMessages messages;
     Application app(argc, argv, messages);
     sorvane::setUpApplicationIdentity();

@@ -105,6 +105,7 @@ int runInfo(const std::string& file, bool asJson)
 
 int main(int argc, char** argv)
 {
+    sorvane::ignoreFileSizeSignal();
     CLI::App app{"sorvane-cli: inspect and edit XGI video BIOS images"};
     app.require_subcommand(1);
 

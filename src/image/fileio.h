@@ -46,10 +46,23 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName);
 // The same, reporting the outcome through messages ("File saved." on success).
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages);
 
-// Writes bytes atomically; the error description on failure, nullopt on success.
-// `openFailed` tells whether the failure happened before any byte was written.
+// Writes bytes so that a failure leaves the old file as it was; the error
+// description on failure, nullopt on success. `openFailed` tells whether the
+// failure happened before any byte was written.
+//
+// Symbolic links are followed to the file they finally name (a dangling link's
+// target is created; a loop is reported). The bytes normally go to a temporary
+// file in the same folder, which then replaces the file with the old file's owner,
+// group and mode. Where that would change what the file is (other hard links to
+// it, an owner the saver cannot give away, a folder that takes no new file), the
+// file is overwritten in place instead: its old content is read first and
+// written back if the write fails.
 std::optional<std::string> writeFileAtomically(const std::string& fileName,
                                                std::span<const std::uint8_t> bytes,
                                                bool* openFailed = nullptr);
+
+// Both programs call this at start: a file-size limit then fails a save with a
+// message instead of killing the program.
+void ignoreFileSizeSignal();
 
 }  // namespace sorvane

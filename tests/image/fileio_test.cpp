@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -205,7 +206,8 @@ TEST(SaveImageFile, WhereNoFileCanBeMadeReportsTheNameAndChangesNothing)
         image.assign({0x01, 0x02, 0x33});
         RecordingMessages messages;
         EXPECT_FALSE(saveFile(image, target.string(), messages)) << target;
-        EXPECT_THAT(messages.shown, ElementsAre("Error cant save file: " + target.string()));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].substr(0, messages.shown[0].find('\n')), "Error cant save file: " + target.string());
         EXPECT_EQ(image.readByte(2), 0x33) << "the last byte keeps its value";
     }
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
@@ -241,7 +243,7 @@ TEST(SaveImageFile, FailedWriteLeavesTheOldFileExactlyAsItWas)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        ignoreFileSizeSignal();  // what both programs do at start
         const rlimit limit{8192, 8192};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const SaveResult r = saveImageFile(image, file.string());
@@ -255,3 +257,152 @@ TEST(SaveImageFile, FailedWriteLeavesTheOldFileExactlyAsItWas)
     EXPECT_EQ(slurp(file), old);
     EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
 }
+
+// ---- what a save keeps of the file it replaces -------------------------------------
+
+namespace {
+
+ByteStore imageOf(const Bytes& bytes)
+{
+    ByteStore image;
+    image.assign(bytes);
+    return image;
+}
+
+struct stat statOf(const fs::path& p)
+{
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st;
+}
+
+// Runs `body` in a child process and returns its exit code (-1 when it did not exit).
+template <class F>
+int inChild(F body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(SaveImageFile, NameOfTheLongestLengthSaves)
+{
+    TempDir dir;
+    for (std::size_t length : {248u, 255u}) {
+        const fs::path file = dir / (std::string(length - 4, 'n') + ".rom");
+        spit(file, {1, 2, 3});
+        ByteStore image = imageOf({7, 0});
+        const SaveResult r = saveImageFile(image, file.string());
+        EXPECT_TRUE(r.ok()) << length << ": " << r.message;
+        EXPECT_THAT(slurp(file), ElementsAre(7, 0xF9)) << length;
+    }
+}
+
+TEST(SaveImageFile, DanglingLinkCreatesItsTargetAndALoopIsReported)
+{
+    TempDir dir;
+    fs::create_symlink("made.bin", dir / "link.bin");
+    ByteStore image = imageOf({1, 0});
+    ASSERT_TRUE(saveImageFile(image, (dir / "link.bin").string()).ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bin"));
+    EXPECT_THAT(slurp(dir / "made.bin"), ElementsAre(1, 0xFF));
+
+    fs::create_symlink("b.bin", dir / "a.bin");
+    fs::create_symlink("a.bin", dir / "b.bin");
+    const SaveResult loop = saveImageFile(image, (dir / "a.bin").string());
+    EXPECT_EQ(loop.status, SaveStatus::CannotOpen);
+    EXPECT_TRUE(fs::is_symlink(dir / "a.bin"));
+    EXPECT_TRUE(fs::is_symlink(dir / "b.bin"));
+    RecordingMessages messages;
+    EXPECT_FALSE(saveFile(image, (dir / "a.bin").string(), messages));
+    EXPECT_THAT(messages.shown,
+                ElementsAre("Error cant save file: " + (dir / "a.bin").string() + "\nToo many levels of symbolic links"));
+}
+
+TEST(SaveImageFile, HardLinkedFileIsWrittenInPlaceForEveryName)
+{
+    TempDir dir;
+    spit(dir / "a.bin", {5, 5, 5});
+    fs::create_hard_link(dir / "a.bin", dir / "b.bin");
+    const ino_t inode = statOf(dir / "a.bin").st_ino;
+    ByteStore image = imageOf({1, 2, 0});
+    ASSERT_TRUE(saveImageFile(image, (dir / "a.bin").string()).ok());
+    EXPECT_THAT(slurp(dir / "b.bin"), ElementsAre(1, 2, 0xFD));
+    EXPECT_EQ(statOf(dir / "a.bin").st_ino, inode);
+    EXPECT_EQ(statOf(dir / "a.bin").st_nlink, 2u);
+    std::vector<std::string> names = dir.entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_THAT(names, ElementsAre("a.bin", "b.bin"));
+}
+
+TEST(SaveImageFile, InPlaceWriteThatFailsPutsTheOldContentBack)
+{
+    TempDir dir;
+    const Bytes old = BiosBuilder(4096).bytes();
+    spit(dir / "a.bin", old);
+    fs::create_hard_link(dir / "a.bin", dir / "b.bin");
+    ByteStore image = BiosBuilder().store();  // 64 KiB: over the limit below
+    const int code = inChild([&] {
+        ignoreFileSizeSignal();
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const SaveResult r = saveImageFile(image, (dir / "a.bin").string());
+        return r.status == SaveStatus::WriteFailed ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(slurp(dir / "a.bin"), old);
+    EXPECT_EQ(slurp(dir / "b.bin"), old);
+}
+
+TEST(SaveImageFile, KeepsOwnerGroupAndModeOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    TempDir dir;
+    for (const mode_t mode : {mode_t{0664}, mode_t{04755}}) {
+        const fs::path file = dir / "shared.rom";
+        spit(file, {1, 1});
+        ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ByteStore image = imageOf({3, 0});
+        ASSERT_TRUE(saveImageFile(image, file.string()).ok());
+        const struct stat st = statOf(file);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_THAT(slurp(file), ElementsAre(3, 0xFD));
+    }
+}
+
+TEST(SaveImageFile, GroupMemberSavesASharedFileInAFolderItCannotWriteTo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    TempDir dir;
+    const gid_t group = 4242;
+    const uid_t member = 4343;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the member may not add files here
+    const fs::path file = dir / "shared.rom";
+    spit(file, {9, 9, 9});
+    ASSERT_EQ(::chown(file.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    ByteStore image = imageOf({1, 2, 0});
+    const int code = inChild([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(member) != 0)
+            return 2;
+        return saveImageFile(image, file.string()).ok() ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    const struct stat st = statOf(file);
+    EXPECT_EQ(st.st_uid, 0u);  // still the owner's, and still writable by the group
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_THAT(slurp(file), ElementsAre(1, 2, 0xFD));
+    EXPECT_THAT(dir.entries(), ElementsAre("shared.rom"));
+}
+

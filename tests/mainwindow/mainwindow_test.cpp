@@ -384,7 +384,7 @@ private slots:
         const QString bad = dir.filePath("no/such/folder/out.rom");
         app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, 2});
         app.main.saveAction->trigger();
-        QCOMPARE(app.fake.messages.shown.back(), "Error cant save file: " + bad.toStdString());
+        QCOMPARE(app.fake.messages.shown.back(), "Error cant save file: " + bad.toStdString() + "\nNo such file or directory");
         QCOMPARE(app.main.fileNameLabel->text(), src);
 
         app.main.saveAction->trigger();  // cancelled

@@ -101,7 +101,15 @@ int HexEditor::charX(int index) const { return hexX(bytesPerRow_) + charWidth_ /
 
 qint64 HexEditor::rowCount() const
 {
-    return (static_cast<qint64>(store_.byteCount()) + bytesPerRow_ - 1) / bytesPerRow_;
+    // In insert mode the append position after the last byte may need a row of its own.
+    const qint64 cells = qint64{store_.byteCount()} + (store_.insertMode() ? 1 : 0);
+    return (cells + bytesPerRow_ - 1) / bytesPerRow_;
+}
+
+Pos HexEditor::lastCaretPosition() const
+{
+    const Pos n = store_.byteCount();
+    return store_.insertMode() ? n : std::max<Pos>(0, n - 1);
 }
 
 int HexEditor::visibleRows() const { return std::max(1, (viewport()->height() - rowHeight_) / rowHeight_); }
@@ -140,9 +148,8 @@ void HexEditor::updateScrollRanges()
 void HexEditor::lengthChanged()
 {
     const Pos n = store_.byteCount();
-    const Pos last = std::max<Pos>(0, n - 1);
-    caret_ = std::clamp<Pos>(caret_, 0, last);
-    anchor_ = std::clamp<Pos>(anchor_, 0, last);
+    caret_ = std::clamp<Pos>(caret_, 0, lastCaretPosition());
+    anchor_ = std::clamp<Pos>(anchor_, 0, std::max<Pos>(0, n - 1));
     if (n == 0) {
         selecting_ = false;
         lowNibble_ = false;
@@ -198,12 +205,14 @@ void HexEditor::ensureCaretVisible()
 void HexEditor::placeCaret(qint64 pos, bool extend)
 {
     const Pos n = store_.byteCount();
-    if (n == 0)
+    if (n == 0 && !store_.insertMode())
         return;
-    const Pos target = static_cast<Pos>(std::clamp<qint64>(pos, 0, n - 1));
+    // A selection holds bytes only; the caret alone may stand at the append position.
+    const Pos last = extend ? std::max<Pos>(0, n - 1) : lastCaretPosition();
+    const Pos target = static_cast<Pos>(std::clamp<qint64>(pos, 0, last));
     if (extend) {
         if (!selecting_) {
-            anchor_ = caret_;
+            anchor_ = std::min(caret_, last);
             selecting_ = true;
         }
     } else {
@@ -354,7 +363,7 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
         painter.drawStaticText(cx, y + 1, charTexts_[b]);
     }
 
-    if (!caretRow || n == 0)
+    if (!caretRow || (n == 0 && !store_.insertMode()))
         return;
     // The caret: a frame in the active column, a dotted frame on the same byte in the other.
     const int index = caret_ % bytesPerRow_;
@@ -533,7 +542,7 @@ void HexEditor::removeRange(Pos pos, Pos count, Pos caretAfter)
     store_.removeBytes(pos, count);
     selecting_ = false;
     lowNibble_ = false;
-    caret_ = std::clamp<Pos>(caretAfter, 0, std::max<Pos>(0, store_.byteCount() - 1));
+    caret_ = std::clamp<Pos>(caretAfter, 0, lastCaretPosition());
     ensureCaretVisible();
     viewport()->update();
     emit changed();
@@ -561,9 +570,8 @@ bool HexEditor::typeCharacter(const QString& text)
             return false;
         const auto b = static_cast<std::uint8_t>(code);
         if (inserting) {
-            const Pos at = n == 0 ? 0 : caret_;
-            store_.insertBytes(at, std::span<const std::uint8_t>(&b, 1));
-            caret_ = std::min<Pos>(at + 1, store_.byteCount() - 1);
+            store_.insertBytes(caret_, std::span<const std::uint8_t>(&b, 1));
+            caret_ = caret_ + 1;
         } else {
             store_.writeByte(caret_, b);
             store_.setByteChanged(caret_, true);
@@ -575,10 +583,8 @@ bool HexEditor::typeCharacter(const QString& text)
         if (digit < 0)
             return false;
         if (inserting && !lowNibble_) {
-            const Pos at = n == 0 ? 0 : caret_;
             const auto b = static_cast<std::uint8_t>(digit << 4);
-            store_.insertBytes(at, std::span<const std::uint8_t>(&b, 1));
-            caret_ = at;
+            store_.insertBytes(caret_, std::span<const std::uint8_t>(&b, 1));
             lowNibble_ = true;
         } else {
             store_.writeByte(caret_, replaceNibble(store_.readByte(caret_), lowNibble_ ? Nibble::Low : Nibble::High, digit));
@@ -588,7 +594,7 @@ bool HexEditor::typeCharacter(const QString& text)
                 lowNibble_ = true;
             } else {
                 lowNibble_ = false;
-                caret_ = std::min<Pos>(caret_ + 1, store_.byteCount() - 1);
+                caret_ = std::min<Pos>(caret_ + 1, lastCaretPosition());
             }
         }
     }
@@ -642,7 +648,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
         placeCaret(ctrl ? 0 : rowStart, shift);
         return;
     case Qt::Key_End:
-        placeCaret(ctrl ? qint64{n} - 1 : rowStart + bpr - 1, shift);
+        placeCaret(ctrl ? qint64{lastCaretPosition()} : rowStart + bpr - 1, shift);
         return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -665,6 +671,10 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
         if (event->modifiers() == Qt::NoModifier) {
             store_.setInsertMode(!store_.insertMode());
             lowNibble_ = false;
+            // Leaving insert mode takes the caret off the append position.
+            caret_ = std::min(caret_, lastCaretPosition());
+            updateScrollRanges();
+            ensureCaretVisible();
             viewport()->update();
             return;
         }
@@ -673,7 +683,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
         if (n > 0 && (store_.insertMode() || ctrl)) {
             if (selecting_ && store_.insertMode())
                 removeSelection();
-            else
+            else if (caret_ < n)  // at the append position there is nothing to delete
                 removeRange(caret_, 1, caret_);
         }
         return;

@@ -57,7 +57,8 @@ public:
     // Throws std::out_of_range outside 1..256 and keeps the old value.
     void setBytesPerRow(int n);
 
-    // The byte under the caret, 0 .. max(0, byteCount - 1).
+    // The byte under the caret, 0 .. max(0, byteCount - 1); in insert mode also
+    // byteCount, the append position.
     Pos caretPosition() const { return caret_; }
     // To pos counted from the origin. Clamped into the image; clears the selection
     // and scrolls the fewest rows. -1 (nothing done) when empty.
@@ -153,6 +154,9 @@ private:
     int hexX(int index) const;
     int charX(int index) const;
     qint64 rowCount() const;
+    // The furthest the caret may go: the last byte, or in insert mode the
+    // position after it, where typing appends.
+    Pos lastCaretPosition() const;
 
     ByteStore& store_;
     DrawCellHook hook_;

@@ -102,7 +102,7 @@ private slots:
         QTest::newRow("insert char: bytes go in before the caret")
             << four << 2 << true << true << "xy" << QByteArray::fromHex("001178792233") << QList<int>{} << 4 << 2;
         QTest::newRow("insert char: into an empty image")
-            << QByteArray() << 0 << true << true << "Q" << QByteArray("Q") << QList<int>{} << 0 << 1;
+            << QByteArray() << 0 << true << true << "Q" << QByteArray("Q") << QList<int>{} << 1 << 1;
     }
 
     void typing()
@@ -165,8 +165,8 @@ private slots:
             << true << 0 << -1 << int(Qt::Key_Backspace) << none << QByteArray::fromHex("0011223344") << 0;
         QTest::newRow("insert mode: Delete removes the selection")
             << true << 1 << 3 << int(Qt::Key_Delete) << none << QByteArray::fromHex("0044") << 1;
-        QTest::newRow("insert mode: Delete on the last byte")
-            << true << 4 << -1 << int(Qt::Key_Delete) << none << QByteArray::fromHex("00112233") << 3;
+        QTest::newRow("insert mode: Delete on the last byte leaves the caret where typing appends")
+            << true << 4 << -1 << int(Qt::Key_Delete) << none << QByteArray::fromHex("00112233") << 4;
         QTest::newRow("overwrite mode: Delete does nothing")
             << false << 1 << -1 << int(Qt::Key_Delete) << none << QByteArray::fromHex("0011223344") << 1;
         QTest::newRow("overwrite mode: Ctrl+Delete removes the caret's byte")
@@ -238,6 +238,32 @@ private slots:
         QCOMPARE(bytesOf(store_), QByteArray::fromHex("11229944"));
         for (Pos p = 0; p < 4; ++p)
             QVERIFY(editor.isByteChanged(p));
+    }
+
+    void insertModeAppendsAtTheEnd()
+    {
+        setBytes(store_, QByteArray::fromHex("0011"));
+        HexEditor& editor = makeEditor();
+        QTest::keyClick(&editor, Qt::Key_Insert);
+        QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(editor.caretPosition(), 2);  // one past the last byte
+        typeText(&editor, "AB");
+        QCOMPARE(bytesOf(store_), QByteArray::fromHex("0011AB"));
+        QCOMPARE(editor.caretPosition(), 3);
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        typeText(&editor, "z");
+        QCOMPARE(bytesOf(store_), QByteArray::fromHex("0011AB7A"));
+        // Nothing to delete at the append position; Shift+Left selects bytes only.
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        QCOMPARE(bytesOf(store_), QByteArray::fromHex("0011AB7A"));
+        QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(QByteArray::fromStdString(editor.selectedBytesAsHex()), QByteArray("7A"));
+        // Leaving insert mode brings the caret back onto the last byte.
+        QTest::keyClick(&editor, Qt::Key_Right);
+        QTest::keyClick(&editor, Qt::Key_Insert);
+        QCOMPARE(editor.caretPosition(), 3);
+        QTest::keyClick(&editor, Qt::Key_Right);
+        QCOMPARE(editor.caretPosition(), 3);
     }
 
     void insertModeHidesMarks()

@@ -8,6 +8,10 @@
 
 #include <exception>
 
+#include "dialogs/aboutdialog.h"
+#include "dialogs/helpdialog.h"
+#include "dialogs/legaldialog.h"
+#include "dialogs/thanksdialog.h"
 #include "hexview/hexwindow.h"
 #include "hexview/resultswindow.h"
 #include "hexview/searchwindow.h"
@@ -63,6 +67,12 @@ int main(int argc, char** argv)
     sorvane::SearchWindow searchWindow(image, hexWindow, messages);
     sorvane::ResultsWindow resultsWindow(hexWindow, clipboard, messages);
     searchWindow.attachResultsWindow(resultsWindow);
+    // The information dialogs, hidden until the Info menu or the help button asks.
+    sorvane::AboutDialog aboutDialog(shell, &mainWindow);
+    sorvane::LegalDialog legalDialog(&mainWindow);
+    sorvane::ThanksDialog thanksDialog(&mainWindow);
+    sorvane::HelpDialog helpDialog(&mainWindow);
+    mainWindow.attachInfoDialogs({&aboutDialog, &legalDialog, &thanksDialog, &helpDialog});
 
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1)

@@ -44,6 +44,16 @@ constexpr const char* designCaption = "Sorvane";
 constexpr const char* programVersion = "1.0";
 constexpr const char* noValue = "--";
 
+// A window that is not modal: shown, or only brought to the front when it is open.
+void bringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QColor integrityColor(IntegrityState state, const QPalette& palette)
 {
     switch (state) {
@@ -126,6 +136,7 @@ void MainWindow::buildInfoGroup()
     helpButton->setText(QStringLiteral(" "));
     helpButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     helpButton->setToolTip(QStringLiteral("What the integrity light means"));
+    connect(helpButton, &QToolButton::clicked, this, [this] { handle([this] { showHelpDialog(); }); });
 
     versionCaption = plainLabel(QStringLiteral("BIOS Version :"), infoGroup);
     versionLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
@@ -200,9 +211,9 @@ void MainWindow::buildMenu()
     toolsMenu = menuBar()->addMenu(QStringLiteral("Tools"));
     hexViewAction = addItem(toolsMenu, QStringLiteral("HexView"), &MainWindow::showHexWindow);
     infoMenu = menuBar()->addMenu(QStringLiteral("Info"));
-    legalAction = infoMenu->addAction(QStringLiteral("Legal Stuff"));
-    thanksAction = infoMenu->addAction(QStringLiteral("Thanks"));
-    aboutAction = infoMenu->addAction(QStringLiteral("About"));
+    legalAction = addItem(infoMenu, QStringLiteral("Legal Stuff"), &MainWindow::showLegalDialog);
+    thanksAction = addItem(infoMenu, QStringLiteral("Thanks"), &MainWindow::showThanksDialog);
+    aboutAction = addItem(infoMenu, QStringLiteral("About"), &MainWindow::showAboutDialog);
 }
 
 void MainWindow::attachHexWindow(HexWindow& hexWindow)
@@ -410,5 +421,15 @@ void MainWindow::highlightField(Pos pos, Pos len, CaretMove move)
     if (hexLink_)
         hexLink_->highlightField(pos, len, move);
 }
+
+// ---- the information dialogs ------------------------------------------------
+
+void MainWindow::showAboutDialog() { bringToFront(infoDialogs_.about); }
+
+void MainWindow::showLegalDialog() { bringToFront(infoDialogs_.legal); }
+
+void MainWindow::showThanksDialog() { bringToFront(infoDialogs_.thanks); }
+
+void MainWindow::showHelpDialog() { bringToFront(infoDialogs_.help); }
 
 }  // namespace sorvane

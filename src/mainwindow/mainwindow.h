@@ -32,6 +32,15 @@ class HexWindow;
 class TimingTab;
 class VoltageTab;
 
+// The information dialogs, made at start-up after the hex window. The main
+// window only brings them up; any of them may be missing.
+struct InfoDialogs {
+    QWidget* about = nullptr;
+    QWidget* legal = nullptr;
+    QWidget* thanks = nullptr;
+    QWidget* help = nullptr;
+};
+
 class MainWindow : public QMainWindow, public EditorHost {
     Q_OBJECT
 public:
@@ -40,6 +49,8 @@ public:
 
     // Start-up: the hex window is created after the main window and joins here.
     void attachHexWindow(HexWindow& hexWindow);
+    // Start-up: so are the information dialogs.
+    void attachInfoDialogs(const InfoDialogs& dialogs) { infoDialogs_ = dialogs; }
     // The file named on the command line, opened when the window is first shown.
     void setStartupFile(const QString& fileName) { startupFile_ = fileName; }
 
@@ -48,6 +59,12 @@ public:
     void openImage();
     void saveImageAs();
     void showHexWindow();
+
+    // The information dialogs: shown, or brought to the front when already open.
+    void showAboutDialog();
+    void showLegalDialog();
+    void showThanksDialog();
+    void showHelpDialog();
 
     // The after-load refresh and its steps.
     void readIdentification();
@@ -136,6 +153,7 @@ private:
     Services& services_;
     HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
+    InfoDialogs infoDialogs_;
     QString startupFile_;
     bool shown_ = false;
     bool loaded_ = false;  // a file has been loaded, maybe an empty one

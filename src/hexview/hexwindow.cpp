@@ -1,6 +1,7 @@
 #include "hexview/hexwindow.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -22,6 +23,11 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
     statusBar->setFixedHeight(26);
+    // Beside the caret's text: the length of the selection and the typing mode.
+    selectionLabel = new QLabel(statusBar);
+    modeLabel = new QLabel(QStringLiteral("OVR"), statusBar);
+    statusBar->addPermanentWidget(selectionLabel);
+    statusBar->addPermanentWidget(modeLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,15 +90,32 @@ void HexWindow::updateBytesPerRow()
 void HexWindow::updateStatusBar()
 {
     const Pos n = hexEditor->byteCount();
+    updateModeAndSelection();
     if (n == 0)
         return;
     const Pos a = hexEditor->caretPosition();
+    if (a >= n) {
+        // The append position of insert mode holds no byte yet.
+        statusBar->showMessage(QStringLiteral("Position: ") + hexEditor->positionText(a));
+        return;
+    }
     const int b = hexEditor->readByte(a);
     QString text = QStringLiteral("Position: ") + hexEditor->positionText(a) + QStringLiteral("  Byte : ") +
                    QString::number(b);
     if (a + 1 < n)
         text += QStringLiteral("  Word : ") + QString::number(b + 256 * hexEditor->readByte(a + 1));
     statusBar->showMessage(text);
+}
+
+void HexWindow::updateModeAndSelection()
+{
+    modeLabel->setText(image_.insertMode() ? QStringLiteral("INS") : QStringLiteral("OVR"));
+    if (hexEditor->hasSelection()) {
+        const qint64 length = qint64{hexEditor->selectionEnd()} - hexEditor->selectionStart() + 1;
+        selectionLabel->setText(QStringLiteral("Selected: %1").arg(length));
+    } else {
+        selectionLabel->clear();
+    }
 }
 
 void HexWindow::showNewImage()

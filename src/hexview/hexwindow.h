@@ -12,6 +12,7 @@
 #include "image/messages.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QStatusBar;
 
@@ -26,6 +27,8 @@ public:
 
     HexEditor* hexEditor;
     QStatusBar* statusBar;
+    QLabel* selectionLabel;  // "Selected: n" while bytes are selected
+    QLabel* modeLabel;       // "OVR" or "INS"
     QMenu* contextMenu;
     QAction* copyAsHexAction;
     QAction* copyAsAsciiAction;
@@ -53,6 +56,8 @@ public:
     void updateStatusBar();
     // After a load: the status bar shows the new image (nothing for an empty one).
     void showNewImage();
+    // The typing mode and the selection's length, beside the caret's text.
+    void updateModeAndSelection();
     // Colours a marked byte's cells; other cells keep the control's colours.
     void colorMarkedCell(int col, int row, CellColors& colors);
     void copySelectionAsHex();

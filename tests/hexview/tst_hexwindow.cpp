@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 
 #include <limits>
@@ -136,6 +137,25 @@ private slots:
         const QRect cell = editor->cellRect(9, false);
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(bar(), QString("Position: 0x09  Byte : 9  Word : 2569"));
+    }
+
+    void statusBarShowsModeAndSelection()
+    {
+        HexWindow& form = makeWindow(64);
+        HexEditor* editor = form.hexEditor;
+        editor->setFocus();
+        QCOMPARE(form.modeLabel->text(), QString("OVR"));
+        QCOMPARE(form.selectionLabel->text(), QString());
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(form.selectionLabel->text(), QString("Selected: 3"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(editor, Qt::Key_Insert);
+        QCOMPARE(form.modeLabel->text(), QString("INS"));
+        QCOMPARE(form.selectionLabel->text(), QString());
+        // At the append position there is no byte to show, only where the caret stands.
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(bar(), QString("Position: 0x40"));
     }
 
     void drawCell_data()

@@ -31,6 +31,7 @@ public:
     }
 
     ByteStore& image() override { return store; }
+    std::span<const std::uint8_t> referenceImage() const override { return reference; }
     Messages& messages() override { return recorder; }
     void refreshChangedMarks() override
     {

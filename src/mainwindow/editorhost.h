@@ -1,9 +1,6 @@
 #pragma once
-// What a tab page needs from the main window: the working image and the image as
-// loaded, the user's messages, and the hex window's refresh and field highlighting.
-
-#include <cstdint>
-#include <span>
+// What a tab page needs from the main window: the working image, the user's
+// messages, and the hex window's refresh and field highlighting.
 
 #include "image/bytestore.h"
 #include "image/messages.h"
@@ -15,8 +12,6 @@ class EditorHost {
 public:
     virtual ~EditorHost() = default;
     virtual ByteStore& image() = 0;
-    // The file's bytes as loaded; only a load changes them.
-    virtual std::span<const std::uint8_t> referenceImage() const = 0;
     virtual Messages& messages() = 0;
     // Brings the changed marks into line with the image as loaded.
     virtual void refreshChangedMarks() = 0;

@@ -79,7 +79,6 @@ public:
 
     // EditorHost
     ByteStore& image() override { return image_; }
-    std::span<const std::uint8_t> referenceImage() const override { return reference_; }
     Messages& messages() override { return services_.messages; }
     void refreshChangedMarks() override;
     void refreshHexWindow() override;

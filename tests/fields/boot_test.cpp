@@ -6,6 +6,7 @@
 
 #include "image/imageops.h"
 #include "support/biosbuilder.h"
+#include "support/casename.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageColorShownCase,
                                            ColorCase{15, 14, {255, 255, 255}},
                                            ColorCase{16, 15, {255, 255, 255}},  // index 15 has no item
                                            ColorCase{0, std::nullopt, {}}, ColorCase{17, std::nullopt, {}},
-                                           ColorCase{255, std::nullopt, {}}));
+                                           ColorCase{255, std::nullopt, {}}),
+                         [](const auto& info) { return caseName("stored" + std::to_string(info.param.stored)); });
 
 TEST(MessageColor, PickStoresTheNumberOnly)
 {

@@ -6,6 +6,7 @@
 
 #include "image/imageops.h"
 #include "support/biosbuilder.h"
+#include "support/casename.h"
 #include "support/recordingmessages.h"
 
 using namespace sorvane;
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, WriteSubId,
                          ::testing::Values(IdWrite{"", "CA18"}, IdWrite{"1", "0100"}, IdWrite{"ab", "AB00"},
                                            IdWrite{"abc", "BC0A"}, IdWrite{"18CA", "CA18"},
                                            IdWrite{"18c", "8C01"}, IdWrite{"0", "0000"},
-                                           IdWrite{"FfFf", "FFFF"}));
+                                           IdWrite{"FfFf", "FFFF"}),
+                         [](const auto& info) { return caseName(std::string("text_") + info.param.text); });
 
 TEST(SubIds, TheFieldAndTheBytesAgreeAfterEveryKeystroke)
 {

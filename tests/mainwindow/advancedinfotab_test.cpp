@@ -80,7 +80,7 @@ private slots:
         // Both fields changed from "-": each wrote its own bytes back.
         QCOMPARE(p.host.changedMarkRefreshes, 2);
         QCOMPARE(p.host.hexWindowRefreshes, 2);
-        QCOMPARE(allBytes(p.host.store), p.host.reference);
+        QCOMPARE(allBytes(p.host.store), loadedBytes(p.host.store));
         QVERIFY(p.host.markedPositions().empty());
 
         p.page.readAdvancedInfo();
@@ -196,7 +196,7 @@ private slots:
         // Every change that leaves the bad character in the text says so again.
         QTest::keyClick(p.page.subsystemIdEdit, '1');
         QCOMPARE(p.host.recorder.shown.size(), std::size_t{2});
-        QCOMPARE(allBytes(p.host.store), p.host.reference);
+        QCOMPARE(allBytes(p.host.store), loadedBytes(p.host.store));
         QCOMPARE(p.host.changedMarkRefreshes, refreshes + 1);  // only the emptied field refreshed
         // Removing it writes again.
         QTest::keyClick(p.page.subsystemIdEdit, Qt::Key_Home);

@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(p.page.displayTimeList->currentText(), QStringLiteral("2.5 secs"));
         QCOMPARE(p.page.tvModeList->currentText(), QStringLiteral("PAL"));
         // Ticking the box wrote its bit back: the same byte, highlighted.
-        QCOMPARE(allBytes(p.host.store), p.host.reference);
+        QCOMPARE(allBytes(p.host.store), loadedBytes(p.host.store));
         QVERIFY(p.host.markedPositions().empty());
         QCOMPARE(p.host.previews, std::vector<FakeHost::Selection>{bootFlagsSeek});
 
@@ -431,7 +431,7 @@ private slots:
         p.page.readBootSettings();
         QCOMPARE(p.memo(), QStringLiteral("Hello"));
         QCOMPARE(p.page.charCountLabel->text(), QStringLiteral("5/59"));
-        QCOMPARE(allBytes(p.host.store), p.host.reference);
+        QCOMPARE(allBytes(p.host.store), loadedBytes(p.host.store));
     }
 
     void clickInTheMemoSeeksTheField()

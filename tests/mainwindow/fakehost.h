@@ -31,7 +31,6 @@ public:
     }
 
     ByteStore& image() override { return store; }
-    std::span<const std::uint8_t> referenceImage() const override { return reference; }
     Messages& messages() override { return recorder; }
     void refreshChangedMarks() override
     {

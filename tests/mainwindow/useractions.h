@@ -27,4 +27,10 @@ inline std::vector<std::uint8_t> allBytes(const ByteStore& image)
     return std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end());
 }
 
+// The image as loaded.
+inline std::vector<std::uint8_t> loadedBytes(const ByteStore& image)
+{
+    return std::vector<std::uint8_t>(image.reference().begin(), image.reference().end());
+}
+
 }  // namespace sorvane::test

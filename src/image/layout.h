@@ -17,6 +17,7 @@ inline constexpr Pos datePos = 44;
 inline constexpr Pos dateLen = 19;
 inline constexpr Pos vendorIdPos = 74;   // sub vendor ID, 16-bit little-endian
 inline constexpr Pos subsysIdPos = 76;   // sub system ID, 16-bit little-endian
+inline constexpr Pos subIdLen = 2;       // either sub ID
 inline constexpr Pos deviceIdLen = 4;    // 74..77 read together identify the device
 inline constexpr Pos dispTimePos = 86;
 inline constexpr Pos bootFlagsPos = 87;  // bit 5: show boot messages, bit 1: soft TV

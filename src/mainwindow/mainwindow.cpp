@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -29,7 +30,9 @@
 #include "image/identify.h"
 #include "image/imageops.h"
 #include "image/savename.h"
+#include "mainwindow/advancedinfotab.h"
 #include "mainwindow/appicon.h"
+#include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/indicatorlight.h"
 #include "mainwindow/placement.h"
@@ -167,14 +170,11 @@ void MainWindow::buildTabs()
 {
     editorTabs = new QTabWidget(this);
     clockTab = new ClockTab(*this, editorTabs);
-    advancedInfoTab = new QWidget(editorTabs);
-    advancedInfoTab->setObjectName(QStringLiteral("advancedInfoTab"));
-    advancedInfoTab->setEnabled(false);
+    advancedInfoTab = new AdvancedInfoTab(*this, [this] { handle([this] { rescan(); }); }, editorTabs);
     voltageTab = new VoltageTab(*this, editorTabs);
     timingTab = new TimingTab(*this, editorTabs);
-    bootTab = new QWidget(editorTabs);
-    bootTab->setObjectName(QStringLiteral("bootTab"));
-    bootTab->setEnabled(false);
+    // The locale's decimal separator is read once, here at start-up.
+    bootTab = new BootTab(*this, QLocale::system().decimalPoint(), editorTabs);
 
     editorTabs->addTab(clockTab, QStringLiteral("Clockrates"));
     editorTabs->addTab(advancedInfoTab, QStringLiteral("Adv. Info"));
@@ -367,9 +367,9 @@ void MainWindow::readActiveTab()
     if (page == clockTab)
         clockTab->readClockRates();
     else if (page == advancedInfoTab)
-        readAdvancedInfo();
+        advancedInfoTab->readAdvancedInfo();
     else if (page == bootTab)
-        readBootSettings();
+        bootTab->readBootSettings();
     else if (page == timingTab)
         timingTab->readTimings();
     else if (page == voltageTab)
@@ -377,9 +377,11 @@ void MainWindow::readActiveTab()
     emit pageRead(page);
 }
 
-void MainWindow::readAdvancedInfo() { advancedInfoTab->setEnabled(true); }
-
-void MainWindow::readBootSettings() { bootTab->setEnabled(true); }
+void MainWindow::rescan()
+{
+    readIdentification();
+    readActiveTab();
+}
 
 // ---- the hex window ----------------------------------------------------------
 

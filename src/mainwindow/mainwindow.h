@@ -25,6 +25,8 @@ class QToolButton;
 
 namespace sorvane {
 
+class AdvancedInfoTab;
+class BootTab;
 class ClockTab;
 class HexLink;
 class IndicatorLight;
@@ -71,10 +73,9 @@ public:
     void checkIntegrity();
     void setIntegrityLight(IntegrityState state);
     void readActiveTab();
-
-    // Tab readers of the pages whose editors come later.
-    void readAdvancedInfo();
-    void readBootSettings();
+    // "Rescan BIOS": the identification again, then the active page again. The
+    // integrity light keeps the state of the load.
+    void rescan();
 
     // EditorHost
     ByteStore& image() override { return image_; }
@@ -105,10 +106,10 @@ public:
     IndicatorLight* integrityLight;
     QTabWidget* editorTabs;
     ClockTab* clockTab;
-    QWidget* advancedInfoTab;
+    AdvancedInfoTab* advancedInfoTab;
     VoltageTab* voltageTab;
     TimingTab* timingTab;
-    QWidget* bootTab;
+    BootTab* bootTab;
     QLabel* backupWarning;
     QLabel* pciCardWarning;
     QLabel* readingWarning;

@@ -2,11 +2,14 @@
 // switches and picks, with services that answer in place of the user.
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSignalSpy>
@@ -20,9 +23,12 @@
 #include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
 #include "image/bytestore.h"
+#include "mainwindow/advancedinfotab.h"
+#include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/indicatorlight.h"
+#include "mainwindow/signonedit.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/timingtab.h"
 #include "mainwindow/voltagetab.h"
@@ -470,6 +476,91 @@ private slots:
         QCOMPARE(app.main.clockTab->coreClockList->currentText(), QStringLiteral("300 Mhz"));
     }
 
+    void rescanReadsTheImageAgainButNotTheLight()
+    {
+        App app;
+        app.main.loadFile(writeFile("r.bin", typical()));
+        app.main.show();
+        app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab);
+        QCOMPARE(app.main.advancedInfoTab->vendorIdEdit->text(), QStringLiteral("18CA"));
+        const QString loadedSum = app.main.advancedInfoTab->calculatedChecksumLabel->text();
+
+        // Bytes changed in the hex window: a new version text and device.
+        app.image.writeByte(versionPos, '9');
+        app.image.writeByte(vendorIdPos, 0x10);
+        app.image.writeByte(vendorIdPos + 1, 0x39);
+        app.image.writeByte(vendorIdPos + 3, 0x03);
+        QSignalSpy reads(&app.main, &MainWindow::pageRead);
+        QTest::mouseClick(app.main.advancedInfoTab->rescanButton, Qt::LeftButton);
+
+        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("9.02.07"));
+        QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A0)"));
+        QCOMPARE(app.main.advancedInfoTab->vendorIdEdit->text(), QStringLiteral("3910"));
+        QVERIFY(app.main.advancedInfoTab->calculatedChecksumLabel->text() != loadedSum);
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(reads[0][0].value<QWidget*>(), app.main.advancedInfoTab);
+        // The light keeps what the load found.
+        QCOMPARE(app.main.integrityLight->color(), QColor(0, 255, 0));
+        QVERIFY(app.fake.messages.shown.empty());
+    }
+
+    void readingABootFlagThatChangesABoxHighlightsIt()
+    {
+        App app;
+        app.main.loadFile(writeFile("flags0.bin", BiosBuilder().at(bootFlagsPos, {0x00}).balanced()));
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
+        QVERIFY(!app.main.bootTab->bootMessagesCheckBox->isChecked());
+        app.main.show();
+        app.main.hexViewAction->trigger();
+        app.hex.hexEditor->moveCaret(300, CaretOrigin::Start);
+
+        app.main.loadFile(writeFile("flags20.bin", BiosBuilder().at(bootFlagsPos, {0x20}).balanced()));
+        QVERIFY(app.main.bootTab->bootMessagesCheckBox->isChecked());
+        QCOMPARE(app.image.readByte(bootFlagsPos), std::uint8_t{0x20});
+        QVERIFY(!app.image.anyMarked());
+        QCOMPARE(app.hex.hexEditor->caretPosition(), bootFlagsPos);
+        std::vector<Pos> marked;
+        for (std::size_t p = 0; p < app.hex.fieldMarks.size(); ++p)
+            if (app.hex.fieldMarks[p])
+                marked.push_back(static_cast<Pos>(p));
+        QCOMPARE(marked, std::vector<Pos>{bootFlagsPos});
+
+        // The same image read again: no box changes, nothing is highlighted.
+        app.hex.hexEditor->moveCaret(300, CaretOrigin::Start);
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
+        QCOMPARE(app.hex.hexEditor->caretPosition(), 300);
+        QVERIFY(app.fake.messages.shown.empty());
+    }
+
+    void signOnAndIdsReachTheSavedFile()
+    {
+        App app;
+        app.main.loadFile(writeFile("s.bin", BiosBuilder().text(signonPos, "Old").balanced()));
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
+        BootTab* boot = app.main.bootTab;
+        QCOMPARE(boot->signOnEdit->toPlainText(), QStringLiteral("Old"));
+        boot->signOnEdit->selectAll();
+        QTest::keyClicks(boot->signOnEdit, "New");
+        QTest::keyClick(boot->signOnEdit, Qt::Key_Return);
+        QTest::keyClicks(boot->signOnEdit, "text");
+        QTest::mouseClick(boot->applySignOnButton, Qt::LeftButton);
+
+        app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab);
+        QLineEdit* subsystem = app.main.advancedInfoTab->subsystemIdEdit;
+        subsystem->selectAll();
+        QTest::keyClicks(subsystem, "abc");
+
+        app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath("s2.rom"), 2});
+        app.main.saveAction->trigger();
+        const auto saved = readAll(dir.filePath("s2.rom"));
+        QCOMPARE(std::string(saved.begin() + signonPos, saved.begin() + signonPos + 10),
+                 std::string("New\r\ntext\0", 10));
+        QCOMPARE(saved[subsysIdPos], std::uint8_t{0xBC});
+        QCOMPARE(saved[subsysIdPos + 1], std::uint8_t{0x0A});
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+    }
+
     void shortImagesShowEmptyControls_data()
     {
         QTest::addColumn<int>("size");
@@ -493,6 +584,10 @@ private slots:
         QCOMPARE(app.main.clockTab->coreClockList->isEnabled(), size >= coreClockPos + 2);
         QCOMPARE(app.main.timingTab->tmrdList->currentIndex(), size > timingPos7 ? 0 : -1);
         QVERIFY(!app.main.voltageTab->memoryVoltageList->isEnabled());
+        QCOMPARE(app.main.advancedInfoTab->subsystemIdEdit->isEnabled(), size >= subsysIdPos + 2);
+        QCOMPARE(app.main.bootTab->tvModeList->isEnabled(), size > tvModePos);
+        QCOMPARE(app.main.bootTab->signOnTabs->isEnabled(), size > signonPos + signonLen);
+        QCOMPARE(app.main.bootTab->messageColorList->isEnabled(), size > msgColorPos);
         QVERIFY(app.fake.messages.shown.empty());
     }
 };

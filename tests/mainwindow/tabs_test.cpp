@@ -19,10 +19,13 @@
 #include "mainwindow/fakehost.h"
 #include "support/biosbuilder.h"
 #include "mainwindow/timingtab.h"
+#include "mainwindow/useractions.h"
 #include "mainwindow/voltagetab.h"
 
 using sorvane::Pos;
 using sorvane::test::FakeHost;
+using sorvane::test::pick;
+using sorvane::test::slice;
 using Bytes = std::vector<std::uint8_t>;
 
 Q_DECLARE_METATYPE(Bytes)
@@ -76,18 +79,6 @@ struct Pages {
     sorvane::TimingTab* timing = new sorvane::TimingTab(host, &window);
     sorvane::VoltageTab* voltage = new sorvane::VoltageTab(host, &window);
 };
-
-// What the user does with the mouse: open the list, click an item.
-void pick(QComboBox* list, int index)
-{
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-Bytes slice(const sorvane::ByteStore& image, Pos pos, Pos len)
-{
-    return Bytes(image.bytes().begin() + pos, image.bytes().begin() + pos + len);
-}
 
 }  // namespace
 

@@ -1,0 +1,31 @@
+#pragma once
+// The sub vendor ID and the sub system ID: 16-bit numbers, stored little-endian,
+// shown and typed as hex digits, most significant first.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "image/bytestore.h"
+#include "image/messages.h"
+
+namespace sorvane {
+
+inline constexpr int subIdDigits = 4;
+inline constexpr std::string_view notHexText = "Error! Not HEX format.";
+inline constexpr std::string_view subIdTooLongText = "Error! A sub ID has at most 4 hex digits.";
+
+// The ID at `pos` as four upper-case hex digits ("18CA" for the bytes CA 18);
+// none when its two bytes do not lie wholly inside the image.
+std::optional<std::string> readSubId(const ByteStore& image, Pos pos);
+
+// Writes the ID typed as `text` (hex digits in either case, most significant
+// first) at `pos`: always both bytes, the number zero-padded to four digits, so
+// "ab" writes AB 00 and "abc" BC 0A. An empty text writes nothing. A text with a
+// character that is not a hex digit, or with more than four digits, is reported
+// through `messages` and writes nothing.
+// Returns false only when the text was reported. Throws std::out_of_range, writing
+// nothing, when the two bytes do not lie wholly inside the image.
+bool writeSubId(ByteStore& image, Messages& messages, Pos pos, std::string_view text);
+
+}  // namespace sorvane

@@ -1,0 +1,65 @@
+#pragma once
+// The Adv. Info page: the sub vendor ID and the sub system ID, each written into
+// the image at every change of its text, the four integrity figures, and the
+// "Rescan BIOS" button.
+
+#include <functional>
+
+#include <QWidget>
+
+#include "mainwindow/editorhost.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace sorvane {
+
+class AdvancedInfoTab : public QWidget {
+    Q_OBJECT
+public:
+    // `rescan` runs when the user presses "Rescan BIOS": the identification and
+    // the active page again.
+    AdvancedInfoTab(EditorHost& host, std::function<void()> rescan, QWidget* parent = nullptr);
+
+    // Enables the page and shows both IDs and the four figures. An ID field whose
+    // text changes writes its ID back (the same bytes); nothing else is written.
+    void readAdvancedInfo();
+
+    // Write the ID typed into the field; a text that is not hex is reported.
+    void writeVendorId();
+    void writeSubsystemId();
+    // Highlight the ID's two bytes and move the hex caret to them.
+    void seekVendorId();
+    void seekSubsystemId();
+
+    QLabel* vendorIdCaption;  // "Sub Vendor ID:"
+    QLineEdit* vendorIdEdit;
+    QLabel* subsystemIdCaption;  // "Sub System ID:"
+    QLineEdit* subsystemIdEdit;
+    QLabel* projectedSizeCaption;
+    QLabel* projectedSizeLabel;
+    QLabel* actualSizeCaption;
+    QLabel* actualSizeLabel;
+    QLabel* calculatedChecksumCaption;
+    QLabel* calculatedChecksumLabel;
+    QLabel* actualChecksumCaption;
+    QLabel* actualChecksumLabel;
+    QPushButton* rescanButton;
+
+protected:
+    // A click into an ID field seeks its bytes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Shows the ID at `pos`; a field not wholly inside the image shows nothing
+    // and takes no input.
+    void showId(QLineEdit* edit, Pos pos);
+    void writeId(QLineEdit* edit, Pos pos);
+    void showFigures();
+
+    EditorHost& host_;
+    std::function<void()> rescan_;
+};
+
+}  // namespace sorvane

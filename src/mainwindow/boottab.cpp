@@ -1,0 +1,313 @@
+#include "mainwindow/boottab.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "fields/signon.h"
+#include "image/layout.h"
+#include "mainwindow/signonedit.h"
+#include "services/services.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr const char* noCount = "-";
+
+QLabel* makeLabel(const char* name, const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+DropDownCombo* makeList(const char* name, QWidget* parent)
+{
+    auto* list = new DropDownCombo(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    return list;
+}
+
+QCheckBox* makeCheckBox(const char* name, const char* text, QWidget* parent)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+// A list field outside the image: no item, no input.
+void showNothing(DropDownCombo* list)
+{
+    list->setEnabled(false);
+    list->setCurrentIndex(-1);
+}
+
+}  // namespace
+
+BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* parent)
+    : QWidget(parent)
+    , bootMessagesCheckBox(makeCheckBox("bootMessagesCheckBox", "Display Boot Messages", this))
+    , softTvCheckBox(makeCheckBox("softTvCheckBox", "Soft setting for TV", this))
+    , displayTimeCaption(makeLabel("displayTimeCaption", "Display time:", this))
+    , displayTimeList(makeList("displayTimeList", this))
+    , messageColorCaption(makeLabel("messageColorCaption", "Message color:", this))
+    , messageColorList(makeList("messageColorList", this))
+    , tvModeCaption(makeLabel("tvModeCaption", "TV Mode:", this))
+    , tvModeList(makeList("tvModeList", this))
+    , host_(host)
+{
+    setObjectName(QStringLiteral("bootTab"));
+
+    const std::string separator = decimalSeparator.toStdString();
+    for (int tenths = 0; tenths < displayTimeItemCount; ++tenths)
+        displayTimeList->addItem(QString::fromStdString(displayTimeText(tenths, separator)));
+    displayTimeList->setCurrentIndex(-1);
+    displayTimeList->setMaxVisibleItems(20);
+    for (std::string_view name : messageColorNames)
+        messageColorList->addItem(fromImageText(name));
+    messageColorList->setCurrentIndex(0);
+    messageColorList->setMaxVisibleItems(static_cast<int>(messageColorNames.size()));
+    for (const TvMode& mode : tvModes)
+        tvModeList->addItem(fromImageText(mode.name));
+    tvModeList->setCurrentIndex(-1);
+    displayTimeCaption->setBuddy(displayTimeList);
+    messageColorCaption->setBuddy(messageColorList);
+    tvModeCaption->setBuddy(tvModeList);
+
+    // The sign-on editor on the left, the five settings on the right.
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(buildSignOnEditor(), 1);
+    layout->addLayout(buildSettings());
+    // Left to right: the memo and its button, then the settings top to bottom.
+    setTabOrder(signOnEdit, applySignOnButton);
+    setTabOrder(applySignOnButton, bootMessagesCheckBox);
+    setTabOrder(bootMessagesCheckBox, softTvCheckBox);
+    setTabOrder(softTvCheckBox, displayTimeList);
+    setTabOrder(displayTimeList, messageColorList);
+    setTabOrder(messageColorList, tvModeList);
+    // Nothing to edit before the first image is read.
+    setEnabled(false);
+
+    connect(bootMessagesCheckBox, &QCheckBox::toggled, this, &BootTab::writeBootMessagesFlag);
+    connect(softTvCheckBox, &QCheckBox::toggled, this, &BootTab::writeSoftTvFlag);
+    connect(displayTimeList, &DropDownCombo::droppedDown, this, &BootTab::previewDisplayTime);
+    connect(messageColorList, &DropDownCombo::droppedDown, this, &BootTab::previewMessageColor);
+    connect(tvModeList, &DropDownCombo::droppedDown, this, &BootTab::previewTvMode);
+    connect(displayTimeList, &QComboBox::activated, this, &BootTab::pickDisplayTime);
+    connect(messageColorList, &QComboBox::activated, this, &BootTab::pickMessageColor);
+    connect(tvModeList, &QComboBox::activated, this, &BootTab::pickTvMode);
+    connect(signOnEdit, &SignOnEdit::clicked, this, &BootTab::seekSignOn);
+    connect(signOnEdit, &SignOnEdit::keyReleased, this, &BootTab::updateCharCount);
+    connect(applySignOnButton, &QPushButton::clicked, this, &BootTab::applySignOn);
+}
+
+QLayout* BootTab::buildSettings()
+{
+    auto* grid = new QGridLayout;
+    grid->addWidget(bootMessagesCheckBox, 0, 0, 1, 2);
+    grid->addWidget(softTvCheckBox, 1, 0, 1, 2);
+    grid->addWidget(displayTimeCaption, 2, 0);
+    grid->addWidget(displayTimeList, 2, 1);
+    grid->addWidget(messageColorCaption, 3, 0);
+    grid->addWidget(messageColorList, 3, 1);
+    grid->addWidget(tvModeCaption, 4, 0);
+    grid->addWidget(tvModeList, 4, 1);
+    grid->setRowStretch(5, 1);
+    return grid;
+}
+
+QWidget* BootTab::buildSignOnEditor()
+{
+    signOnTabs = new QTabWidget(this);
+    signOnTabs->setObjectName(QStringLiteral("signOnTabs"));
+    oemSignOnTab = new QWidget(signOnTabs);
+    oemSignOnTab->setObjectName(QStringLiteral("oemSignOnTab"));
+    signOnEdit = new SignOnEdit(oemSignOnTab);
+    signOnEdit->setObjectName(QStringLiteral("signOnEdit"));
+    charCountCaption = makeLabel("charCountCaption", "Chars:", oemSignOnTab);
+    charCountLabel = makeLabel("charCountLabel", noCount, oemSignOnTab);
+    applySignOnButton = new QPushButton(QStringLiteral("Apply"), oemSignOnTab);
+    applySignOnButton->setObjectName(QStringLiteral("applySignOnButton"));
+
+    auto* below = new QHBoxLayout;
+    below->addWidget(charCountCaption);
+    below->addWidget(charCountLabel);
+    below->addStretch(1);
+    below->addWidget(applySignOnButton);
+    auto* column = new QVBoxLayout(oemSignOnTab);
+    column->addWidget(signOnEdit, 1);
+    column->addLayout(below);
+
+    signOnTabs->addTab(oemSignOnTab, QStringLiteral("OEM Signon"));
+    signOnTabs->setEnabled(false);
+    return signOnTabs;
+}
+
+// ---- reading -------------------------------------------------------------------
+
+void BootTab::readBootSettings()
+{
+    guarded(host_.messages(), [this] {
+        setEnabled(true);
+        readSignOnText();
+        showBootFlag(bootMessagesCheckBox, BootFlag::BootMessages);
+        showBootFlag(softTvCheckBox, BootFlag::SoftTv);
+        showMessageColor();
+        showDisplayTime();
+        showTvMode();
+    });
+}
+
+void BootTab::readSignOnText()
+{
+    const std::optional<std::string> text = sorvane::readSignOnText(host_.image());
+    signOnTabs->setEnabled(text.has_value());
+    signOnEdit->setMaxLength(signonLen);
+    signOnEdit->setMemoText(text ? memoTextFromSignOn(*text) : std::u16string());
+    if (text)
+        updateCharCount();
+    else
+        charCountLabel->setText(QString::fromLatin1(noCount));
+}
+
+void BootTab::showBootFlag(QCheckBox* box, BootFlag flag)
+{
+    const std::optional<bool> on = readBootFlag(host_.image(), flag);
+    box->setEnabled(on.has_value());
+    if (on) {
+        // A change of state raises toggled, which writes the bit back.
+        box->setChecked(*on);
+    } else {
+        const QSignalBlocker quiet(box);
+        box->setChecked(false);
+    }
+}
+
+void BootTab::showMessageColor()
+{
+    const std::optional<int> stored = readMessageColor(host_.image());
+    if (!stored) {
+        showNothing(messageColorList);
+        return;
+    }
+    messageColorList->setEnabled(true);
+    // 16 shows white with no item; 0 and above 16 change nothing.
+    if (const std::optional<MessageColorShown> shown = messageColorShown(*stored)) {
+        messageColorList->selectValue(shown->listIndex);
+        setSignOnColor(shown->color);
+    }
+}
+
+void BootTab::showDisplayTime()
+{
+    const std::optional<int> tenths = readDisplayTime(host_.image());
+    if (!tenths) {
+        showNothing(displayTimeList);
+        return;
+    }
+    displayTimeList->setEnabled(true);
+    if (*tenths < displayTimeItemCount)
+        displayTimeList->setCurrentIndex(*tenths);
+}
+
+void BootTab::showTvMode()
+{
+    const std::optional<int> code = readTvMode(host_.image());
+    if (!code) {
+        showNothing(tvModeList);
+        return;
+    }
+    tvModeList->setEnabled(true);
+    if (const std::optional<int> index = tvModeIndex(*code))
+        tvModeList->setCurrentIndex(*index);
+}
+
+void BootTab::setSignOnColor(const Rgb& color) { signOnEdit->setTextColor(QColor(color.red, color.green, color.blue)); }
+
+// ---- writing -------------------------------------------------------------------
+
+void BootTab::writeFlagOf(QCheckBox* box, BootFlag flag)
+{
+    guarded(host_.messages(), [&] {
+        writeBootFlag(host_.image(), flag, box->isChecked());
+        host_.refreshChangedMarks();
+        host_.highlightField(bootFlagsPos, 1, CaretMove::ToField);
+    });
+}
+
+void BootTab::writeBootMessagesFlag() { writeFlagOf(bootMessagesCheckBox, BootFlag::BootMessages); }
+void BootTab::writeSoftTvFlag() { writeFlagOf(softTvCheckBox, BootFlag::SoftTv); }
+
+void BootTab::previewDisplayTime()
+{
+    guarded(host_.messages(), [this] { host_.previewField(dispTimePos, 1); });
+}
+
+void BootTab::previewMessageColor()
+{
+    guarded(host_.messages(), [this] { host_.previewField(msgColorPos, 1); });
+}
+
+void BootTab::previewTvMode()
+{
+    guarded(host_.messages(), [this] { host_.previewField(tvModePos, 1); });
+}
+
+void BootTab::pickDisplayTime(int index)
+{
+    guarded(host_.messages(), [this, index] {
+        writeDisplayTime(host_.image(), index);
+        host_.fieldWritten();
+    });
+}
+
+void BootTab::pickMessageColor(int index)
+{
+    guarded(host_.messages(), [this, index] {
+        writeMessageColor(host_.image(), index);
+        host_.fieldWritten();
+        setSignOnColor(msgColors[static_cast<std::size_t>(index)]);
+    });
+}
+
+void BootTab::pickTvMode(int index)
+{
+    guarded(host_.messages(), [this, index] {
+        writeTvMode(host_.image(), index);
+        host_.fieldWritten();
+    });
+}
+
+// ---- the sign-on text ----------------------------------------------------------
+
+void BootTab::seekSignOn()
+{
+    guarded(host_.messages(), [this] { host_.highlightField(signonPos, signonLen, CaretMove::ToField); });
+}
+
+void BootTab::updateCharCount()
+{
+    charCountLabel->setText(QStringLiteral("%1/%2").arg(signOnEdit->length()).arg(signonLen));
+}
+
+void BootTab::applySignOn()
+{
+    guarded(host_.messages(), [this] {
+        const std::optional<std::string> text = signOnFromMemoText(signOnEdit->memoText());
+        if (!text) {
+            host_.messages().show("The sign-on text holds a character that has no one-byte code; nothing was written.");
+            return;
+        }
+        writeSignOnText(host_.image(), *text);
+        host_.fieldWritten();
+    });
+}
+
+}  // namespace sorvane

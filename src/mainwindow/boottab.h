@@ -1,0 +1,89 @@
+#pragma once
+// The Boot Settings page: whether the boot messages are displayed, the soft
+// setting for TV, the message colour, the display time and the TV mode, each
+// written into the image at once; and the OEM sign-on text, edited in a memo and
+// written only by its Apply button.
+
+#include <QString>
+#include <QWidget>
+
+#include "fields/boot.h"
+#include "mainwindow/dropdowncombo.h"
+#include "mainwindow/editorhost.h"
+
+class QCheckBox;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QTabWidget;
+
+namespace sorvane {
+
+class SignOnEdit;
+
+class BootTab : public QWidget {
+    Q_OBJECT
+public:
+    // The display times are written with `decimalSeparator` (the locale's, read
+    // once at start-up).
+    BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* parent = nullptr);
+
+    // Enables the page, reads the sign-on text, then the boot flags, the colour,
+    // the display time and the TV mode. A check box whose state changes writes its
+    // bit back (the same byte); nothing else is written. A list keeps what it
+    // showed for a value it has no item for.
+    void readBootSettings();
+    // Fills the memo and the counter from the image; an edit not applied is lost.
+    void readSignOnText();
+
+    // Write the box's bit of the boot flags byte, the other bits as they are now.
+    void writeBootMessagesFlag();
+    void writeSoftTvFlag();
+
+    // Highlight the field's byte in the hex window.
+    void previewDisplayTime();
+    void previewMessageColor();
+    void previewTvMode();
+    // Write the picked item.
+    void pickDisplayTime(int index);
+    void pickMessageColor(int index);
+    void pickTvMode(int index);
+
+    // Highlights the sign-on field and moves the hex caret to it.
+    void seekSignOn();
+    // Shows the memo's length in the counter.
+    void updateCharCount();
+    // Clears the field and writes the memo's text into it.
+    void applySignOn();
+
+    QCheckBox* bootMessagesCheckBox;  // "Display Boot Messages"
+    QCheckBox* softTvCheckBox;        // "Soft setting for TV"
+    QLabel* displayTimeCaption;
+    DropDownCombo* displayTimeList;
+    QLabel* messageColorCaption;
+    DropDownCombo* messageColorList;
+    QLabel* tvModeCaption;
+    DropDownCombo* tvModeList;
+    QTabWidget* signOnTabs;
+    QWidget* oemSignOnTab;
+    SignOnEdit* signOnEdit;
+    QLabel* charCountCaption;  // "Chars:"
+    QLabel* charCountLabel;
+    QPushButton* applySignOnButton;
+
+private:
+    QLayout* buildSettings();
+    QWidget* buildSignOnEditor();
+    // Sets the box from the image; a byte outside the image clears the box and
+    // disables it without writing.
+    void showBootFlag(QCheckBox* box, BootFlag flag);
+    void writeFlagOf(QCheckBox* box, BootFlag flag);
+    void showMessageColor();
+    void showDisplayTime();
+    void showTvMode();
+    void setSignOnColor(const Rgb& color);
+
+    EditorHost& host_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,36 @@
+#pragma once
+// What the page tests do as the user and look at afterwards.
+
+#include <QComboBox>
+
+#include <cstdint>
+#include <vector>
+
+#include "image/bytestore.h"
+
+namespace sorvane::test {
+
+// What the user does with the mouse: open the list, click an item.
+inline void pick(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+inline std::vector<std::uint8_t> slice(const ByteStore& image, Pos pos, Pos len)
+{
+    return std::vector<std::uint8_t>(image.bytes().begin() + pos, image.bytes().begin() + pos + len);
+}
+
+inline std::vector<std::uint8_t> allBytes(const ByteStore& image)
+{
+    return std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end());
+}
+
+// The image as loaded.
+inline std::vector<std::uint8_t> loadedBytes(const ByteStore& image)
+{
+    return std::vector<std::uint8_t>(image.reference().begin(), image.reference().end());
+}
+
+}  // namespace sorvane::test

@@ -55,7 +55,8 @@ int main(int argc, char** argv)
     sorvane::QtFileDialogs dialogs;
     sorvane::QtClipboard clipboard;
     sorvane::QtShell shell;
-    sorvane::Services services{messages, dialogs, clipboard, shell};
+    sorvane::QtPrompts prompts;
+    sorvane::Services services{messages, dialogs, clipboard, shell, prompts};
 
     // The working image lives for the whole run; the hex window shows it and
     // every editor of the main window reads and writes it.

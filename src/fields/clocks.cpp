@@ -28,7 +28,9 @@ int indexFromClock(int mhz)
     return lastSingleStepIndex + (mhz - 300 + 2) / 5;
 }
 
-std::string clockItemText(int index) { return std::to_string(clockFromIndex(index)) + " Mhz"; }
+std::string clockText(int mhz) { return std::to_string(mhz) + " Mhz"; }
+
+std::string clockItemText(int index) { return clockText(clockFromIndex(index)); }
 
 std::string ddrText(int memoryMhz) { return "(" + std::to_string(2 * memoryMhz) + " Mhz DDR)"; }
 

@@ -59,6 +59,7 @@ std::string_view pllSetting(int mhz);          // empty when the clock is not of
 
 int clockFromIndex(int index);                 // list index -> MHz
 int indexFromClock(int mhz);                   // MHz -> list index, not limited to the list
+std::string clockText(int mhz);                // "403 Mhz"
 std::string clockItemText(int index);          // "85 Mhz"
 std::string ddrText(int memoryMhz);            // "(500 Mhz DDR)"
 

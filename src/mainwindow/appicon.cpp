@@ -31,6 +31,7 @@ QIcon appIcon()
 
 void setUpApplicationIdentity()
 {
+    QGuiApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QGuiApplication::setApplicationName(QStringLiteral("Sorvane"));
     QGuiApplication::setWindowIcon(appIcon());
 }

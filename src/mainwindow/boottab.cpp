@@ -46,7 +46,7 @@ QCheckBox* makeCheckBox(const char* name, const char* text, QWidget* parent)
 void showNothing(DropDownCombo* list)
 {
     list->setEnabled(false);
-    list->setCurrentIndex(-1);
+    list->selectValue(-1);
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
 {
     setObjectName(QStringLiteral("bootTab"));
 
-    const std::string separator = decimalSeparator.toStdString();
+    separator_ = decimalSeparator.toStdString();
     for (int tenths = 0; tenths < displayTimeItemCount; ++tenths)
-        displayTimeList->addItem(QString::fromStdString(displayTimeText(tenths, separator)));
+        displayTimeList->addItem(QString::fromStdString(displayTimeText(tenths, separator_)));
     displayTimeList->setCurrentIndex(-1);
     displayTimeList->setMaxVisibleItems(20);
     for (std::string_view name : messageColorNames)
@@ -198,10 +198,13 @@ void BootTab::showMessageColor()
         return;
     }
     messageColorList->setEnabled(true);
-    // 16 shows white with no item; 0 and above 16 change nothing.
+    // 16 shows white with no item; 0 and above 16 leave the text's colour alone and
+    // name the stored number.
     if (const std::optional<MessageColorShown> shown = messageColorShown(*stored)) {
         messageColorList->selectValue(shown->listIndex);
         setSignOnColor(shown->color);
+    } else {
+        messageColorList->selectValue(-1, QString::number(*stored));
     }
 }
 
@@ -213,8 +216,7 @@ void BootTab::showDisplayTime()
         return;
     }
     displayTimeList->setEnabled(true);
-    if (*tenths < displayTimeItemCount)
-        displayTimeList->setCurrentIndex(*tenths);
+    displayTimeList->selectValue(*tenths, QString::fromStdString(displayTimeText(*tenths, separator_)));
 }
 
 void BootTab::showTvMode()
@@ -225,8 +227,8 @@ void BootTab::showTvMode()
         return;
     }
     tvModeList->setEnabled(true);
-    if (const std::optional<int> index = tvModeIndex(*code))
-        tvModeList->setCurrentIndex(*index);
+    const std::optional<int> index = tvModeIndex(*code);
+    tvModeList->selectValue(index.value_or(-1), QStringLiteral("Code %1").arg(*code));
 }
 
 void BootTab::setSignOnColor(const Rgb& color) { signOnEdit->setTextColor(QColor(color.red, color.green, color.blue)); }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 #include "fields/boot.h"
 #include "mainwindow/dropdowncombo.h"
 #include "mainwindow/editorhost.h"
@@ -84,6 +86,7 @@ private:
     void setSignOnColor(const Rgb& color);
 
     EditorHost& host_;
+    std::string separator_;  // the locale's decimal separator, for the display times
 };
 
 }  // namespace sorvane

@@ -69,7 +69,7 @@ std::optional<int> ClockTab::showClock(DropDownCombo* list, Pos clockPos)
     const std::optional<int> mhz = inside ? readClock(image, clockPos) : std::nullopt;
     list->setEnabled(inside);
     // A stored clock no item stands for gives an index outside the list: no item.
-    list->selectValue(mhz ? indexFromClock(*mhz) : -1);
+    list->selectValue(mhz ? indexFromClock(*mhz) : -1, mhz ? QString::fromStdString(clockText(*mhz)) : QString());
     return mhz;
 }
 

@@ -23,8 +23,15 @@ public:
         QComboBox::showPopup();
     }
 
-    // Selects `index`, or shows no item when the list has no such index.
-    void selectValue(int index) { setCurrentIndex(index >= 0 && index < count() ? index : -1); }
+    // Selects `index`, or shows no item when the list has no such index. A stored
+    // value that no item stands for is named in grey placeholder text, e.g.
+    // "403 Mhz (not in list)"; nothing is added to the list and nothing is written.
+    void selectValue(int index, const QString& storedValue = QString())
+    {
+        const bool listed = index >= 0 && index < count();
+        setPlaceholderText(listed || storedValue.isEmpty() ? QString() : storedValue + QStringLiteral(" (not in list)"));
+        setCurrentIndex(listed ? index : -1);
+    }
 
 signals:
     void droppedDown();

@@ -36,6 +36,7 @@
 #include "mainwindow/clocktab.h"
 #include "mainwindow/indicatorlight.h"
 #include "mainwindow/placement.h"
+#include "mainwindow/recentfiles.h"
 #include "mainwindow/timingtab.h"
 #include "mainwindow/voltagetab.h"
 
@@ -95,7 +96,7 @@ QString shownText(const std::optional<std::string>& text)
 MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     : QMainWindow(parent), image_(image), services_(services)
 {
-    setWindowTitle(QString::fromLatin1(designCaption) + ' ' + QString::fromLatin1(programVersion));
+    updateCaption();
     setWindowIcon(appIcon());
     setAcceptDrops(true);
 
@@ -205,12 +206,23 @@ void MainWindow::buildMenu()
     };
     fileMenu = menuBar()->addMenu(QStringLiteral("File"));
     openAction = addItem(fileMenu, QStringLiteral("Open BIOS..."), &MainWindow::openImage);
+    openAction->setShortcut(QKeySequence::Open);
+    recentMenu = fileMenu->addMenu(QStringLiteral("Open Recent"));
+    fillRecentMenu();
+    saveCurrentAction = addItem(fileMenu, QStringLiteral("Save"), &MainWindow::saveImage);
+    saveCurrentAction->setShortcut(QKeySequence::Save);
     saveAction = addItem(fileMenu, QStringLiteral("Save BIOS..."), &MainWindow::saveImageAs);
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    fileMenu->addSeparator();
     exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+    exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
     toolsMenu = menuBar()->addMenu(QStringLiteral("Tools"));
     hexViewAction = addItem(toolsMenu, QStringLiteral("HexView"), &MainWindow::showHexWindow);
+    hexViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     infoMenu = menuBar()->addMenu(QStringLiteral("Info"));
+    helpAction = addItem(infoMenu, QStringLiteral("Help"), &MainWindow::showHelpDialog);
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
     legalAction = addItem(infoMenu, QStringLiteral("Legal Stuff"), &MainWindow::showLegalDialog);
     thanksAction = addItem(infoMenu, QStringLiteral("Thanks"), &MainWindow::showThanksDialog);
     aboutAction = addItem(infoMenu, QStringLiteral("About"), &MainWindow::showAboutDialog);
@@ -250,7 +262,7 @@ void MainWindow::loadFile(const QString& fileName)
 
 void MainWindow::afterLoadRefresh(const QString& fileName)
 {
-    showFileName(fileName);
+    setCurrentFile(fileName);
     readIdentification();
     checkIntegrity();
     readActiveTab();
@@ -260,6 +272,50 @@ void MainWindow::showFileName(const QString& fileName)
 {
     fileNameLabel->setText(fileName);
     fileNameLabel->setToolTip(fileName);  // the label may be too narrow for a long path
+}
+
+void MainWindow::setCurrentFile(const QString& fileName)
+{
+    currentFile_ = fileName;
+    showFileName(fileName);
+    RecentFiles().add(QFileInfo(fileName).absoluteFilePath());
+    fillRecentMenu();
+    updateCaption();
+}
+
+void MainWindow::updateCaption()
+{
+    const QString program = QString::fromLatin1(designCaption) + ' ' + QString::fromLatin1(programVersion);
+    // "[*]" shows as "*" while the image has unsaved changes.
+    setWindowTitle(currentFile_.isEmpty() ? program
+                                          : QFileInfo(currentFile_).fileName() + QStringLiteral("[*] — ") + program);
+}
+
+void MainWindow::fillRecentMenu()
+{
+    recentMenu->clear();
+    const QStringList files = RecentFiles().files();
+    for (const QString& file : files) {
+        QAction* action = recentMenu->addAction(file);
+        connect(action, &QAction::triggered, this, [this, file] { handle([&] { openRecent(file); }); });
+    }
+    recentMenu->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::openRecent(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        RecentFiles().remove(fileName);
+        fillRecentMenu();
+        services_.messages.show("The file " + fileName.toStdString() + " no longer exists.");
+        return;
+    }
+    loadFile(fileName);
+}
+
+QString MainWindow::dialogFolder() const
+{
+    return currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
 }
 
 void MainWindow::openStartupFile()
@@ -299,7 +355,7 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::openImage()
 {
-    const auto choice = services_.dialogs.openFile(this, QDir::currentPath(), biosFilters(), biosFilterIndex);
+    const auto choice = services_.dialogs.openFile(this, dialogFolder(), biosFilters(), biosFilterIndex);
     if (!choice)
         return;
     // The next dialog opens in the folder of the chosen file.
@@ -309,21 +365,38 @@ void MainWindow::openImage()
 
 // ---- saving ------------------------------------------------------------------
 
+void MainWindow::saveImage()
+{
+    if (currentFile_.isEmpty() || image_.empty()) {
+        saveImageAs();
+        return;
+    }
+    saveTo(currentFile_);
+}
+
 void MainWindow::saveImageAs()
 {
     if (image_.empty()) {
         services_.messages.show(loaded_ ? emptyImageText : nothingToSaveText);
         return;
     }
-    const auto choice = services_.dialogs.saveFile(this, QDir::currentPath(), biosFilters(), biosFilterIndex);
+    // The dialog starts in the current file's folder with its name filled in.
+    const QString start = currentFile_.isEmpty() ? dialogFolder() : QFileInfo(currentFile_).absoluteFilePath();
+    const auto choice = services_.dialogs.saveFile(this, start, biosFilters(), biosFilterIndex);
     if (!choice)
         return;
     const QString target =
         QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
     QDir::setCurrent(QFileInfo(choice->path).absolutePath());
-    if (saveFile(image_, QFile::encodeName(target).toStdString(), services_.messages)) {
-        showFileName(target);
-    }
+    saveTo(target);
+}
+
+bool MainWindow::saveTo(const QString& fileName)
+{
+    if (!saveFile(image_, QFile::encodeName(fileName).toStdString(), services_.messages))
+        return false;
+    setCurrentFile(fileName);
+    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

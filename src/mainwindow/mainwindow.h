@@ -59,8 +59,13 @@ public:
     // Opening and saving.
     void loadFile(const QString& fileName);
     void openImage();
+    void openRecent(const QString& fileName);
+    // Save: to the file open now, without a dialog (the dialog when there is none).
+    void saveImage();
     void saveImageAs();
     void showHexWindow();
+    // The file loaded last or saved last; empty before the first load.
+    const QString& currentFile() const { return currentFile_; }
 
     // The information dialogs: shown, or brought to the front when already open.
     void showAboutDialog();
@@ -116,11 +121,14 @@ public:
     QLabel* riskWarning;
     QMenu* fileMenu;
     QAction* openAction;
-    QAction* saveAction;
+    QMenu* recentMenu;
+    QAction* saveCurrentAction;  // "Save", Ctrl+S
+    QAction* saveAction;         // "Save BIOS...", Ctrl+Shift+S
     QAction* exitAction;
     QMenu* toolsMenu;
     QAction* hexViewAction;
     QMenu* infoMenu;
+    QAction* helpAction;
     QAction* legalAction;
     QAction* thanksAction;
     QAction* aboutAction;
@@ -143,6 +151,14 @@ private:
     void buildMenu();
     void afterLoadRefresh(const QString& fileName);
     void showFileName(const QString& fileName);
+    // The file becomes the current one: caption, recent files, the dialogs' folder.
+    void setCurrentFile(const QString& fileName);
+    void updateCaption();
+    void fillRecentMenu();
+    // Writes the image to a file; true when it was saved.
+    bool saveTo(const QString& fileName);
+    // Where the open and save dialogs start: the current file's folder.
+    QString dialogFolder() const;
     // Runs one event handler; an error it raises is shown and the program goes on.
     template <class F>
     void handle(F&& handler)
@@ -156,6 +172,7 @@ private:
     std::unique_ptr<HexLink> hexLink_;
     InfoDialogs infoDialogs_;
     QString startupFile_;
+    QString currentFile_;
     bool shown_ = false;
     bool loaded_ = false;  // a file has been loaded, maybe an empty one
 };

@@ -83,7 +83,7 @@ void TimingTab::readTimings()
             // a whole byte above 64 has no item and shows none either.
             const std::optional<int> value = readTiming(image, fieldPosOf(list), timings[i].part);
             list->setEnabled(value.has_value());
-            list->selectValue(value.value_or(-1));
+            list->selectValue(value.value_or(-1), value ? QString::number(*value) : QString());
         }
     });
 }

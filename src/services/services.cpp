@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace sorvane {
@@ -56,6 +58,28 @@ std::optional<FileChoice> QtFileDialogs::saveFile(QWidget* parent, const QString
 void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 void QtShell::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+SaveAnswer QtPrompts::askSaveChanges(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::Discard;
+    default: return SaveAnswer::Cancel;
+    }
+}
+
+std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title, const QString& label)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
 
 QString fromImageText(std::string_view text)
 {

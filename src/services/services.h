@@ -42,12 +42,25 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
 };
 
+// What the user answers to "Save changes to NAME?".
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// Questions that wait for the user's answer.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& question) = 0;
+    // A line of text; nullopt when the user cancels.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) = 0;
+};
+
 // The set handed to every window.
 struct Services {
     Messages& messages;
     FileDialogs& dialogs;
     Clipboard& clipboard;
     Shell& shell;
+    Prompts& prompts;
 };
 
 // The real ones: message boxes, Qt's file dialogs, the system clipboard, the desktop.
@@ -72,6 +85,12 @@ public:
 class QtShell : public Shell {
 public:
     void openUrl(const QUrl& url) override;
+};
+
+class QtPrompts : public Prompts {
+public:
+    SaveAnswer askSaveChanges(QWidget* parent, const QString& question) override;
+    std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) override;
 };
 
 // Image text (and the program's own tables) is one character per byte; this

@@ -180,12 +180,14 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QColor>("memo");
+        QTest::addColumn<QString>("placeholder");
 
         // After an image with colour 2 ("Green", dark green).
-        QTest::newRow("4 is Red") << 4 << "Red" << QColor(128, 0, 0);
-        QTest::newRow("16 is white with no item") << 16 << "" << QColor(255, 255, 255);
-        QTest::newRow("0 changes nothing") << 0 << "Green" << QColor(0, 128, 0);
-        QTest::newRow("17 changes nothing") << 17 << "Green" << QColor(0, 128, 0);
+        QTest::newRow("4 is Red") << 4 << "Red" << QColor(128, 0, 0) << "";
+        QTest::newRow("16 is white with no item") << 16 << "" << QColor(255, 255, 255) << "";
+        // No item stands for these: the number is named, the memo keeps its colour.
+        QTest::newRow("0 is named") << 0 << "" << QColor(0, 128, 0) << "0 (not in list)";
+        QTest::newRow("17 is named") << 17 << "" << QColor(0, 128, 0) << "17 (not in list)";
     }
 
     void messageColorRead()
@@ -193,12 +195,14 @@ private slots:
         QFETCH(int, stored);
         QFETCH(QString, shown);
         QFETCH(QColor, memo);
+        QFETCH(QString, placeholder);
 
         Page p(Bios().at(msgColorPos, {2}).balanced());
         p.page.readBootSettings();
         p.host.load(Bios().at(msgColorPos, {static_cast<std::uint8_t>(stored)}).balanced());
         p.page.readBootSettings();
         QCOMPARE(p.page.messageColorList->currentText(), shown);
+        QCOMPARE(p.page.messageColorList->placeholderText(), placeholder);
         QCOMPARE(p.memoColor(), memo);
         QCOMPARE(int{p.host.store.readByte(msgColorPos)}, stored);
     }
@@ -222,13 +226,14 @@ private slots:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("shown");  // after an image with 1 (0.1 secs)
+        QTest::addColumn<QString>("placeholder");
 
         for (const QString& sep : {QStringLiteral("."), QStringLiteral(",")}) {
             const QByteArray tag = sep.toLatin1();
-            QTest::newRow("25 " + tag) << sep << 25 << "2" + sep + "5 secs";
-            QTest::newRow("60 " + tag) << sep << 60 << QStringLiteral("6 secs");
-            QTest::newRow("61 keeps " + tag) << sep << 61 << "0" + sep + "1 secs";
-            QTest::newRow("255 keeps " + tag) << sep << 255 << "0" + sep + "1 secs";
+            QTest::newRow("25 " + tag) << sep << 25 << "2" + sep + "5 secs" << "";
+            QTest::newRow("60 " + tag) << sep << 60 << QStringLiteral("6 secs") << "";
+            QTest::newRow("61 is named " + tag) << sep << 61 << "" << "6" + sep + "1 secs (not in list)";
+            QTest::newRow("255 is named " + tag) << sep << 255 << "" << "25" + sep + "5 secs (not in list)";
         }
     }
 
@@ -237,6 +242,7 @@ private slots:
         QFETCH(QString, separator);
         QFETCH(int, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, placeholder);
 
         Page p(Bios().at(dispTimePos, {1}).balanced(), separator);
         QCOMPARE(p.page.displayTimeList->itemText(0), QStringLiteral("0 secs"));
@@ -247,6 +253,7 @@ private slots:
         p.host.load(Bios().at(dispTimePos, {static_cast<std::uint8_t>(stored)}).balanced());
         p.page.readBootSettings();
         QCOMPARE(p.page.displayTimeList->currentText(), shown);
+        QCOMPARE(p.page.displayTimeList->placeholderText(), placeholder);
 
         pick(p.page.displayTimeList, 0);
         QCOMPARE(int{p.host.store.readByte(dispTimePos)}, 0x00);
@@ -262,7 +269,9 @@ private slots:
         QCOMPARE(p.page.tvModeList->currentText(), QStringLiteral("PAL-M"));
         p.host.load(Bios().at(tvModePos, {2}).balanced());
         p.page.readBootSettings();
-        QCOMPARE(p.page.tvModeList->currentText(), QStringLiteral("PAL-M"));
+        QCOMPARE(p.page.tvModeList->currentText(), QString());
+        QCOMPARE(p.page.tvModeList->placeholderText(), QStringLiteral("Code 2 (not in list)"));
+        QVERIFY(p.host.markedPositions().empty());
         pick(p.page.tvModeList, 3);
         QCOMPARE(int{p.host.store.readByte(tvModePos)}, 0x09);
         QCOMPARE(p.host.markedPositions(), std::vector<Pos>{tvModePos});

@@ -96,6 +96,7 @@ private slots:
     void wheelOverAListWritesNothingWithoutFocus();
 
     void readingWritesNothing();
+    void unlistedValuesAreNamedInGrey();
     void dropDownPreviewsTheField_data();
     void dropDownPreviewsTheField();
 
@@ -309,6 +310,25 @@ void TabsTest::wheelOverAListWritesNothingWithoutFocus()
     wheelNotch(pages.clocks->memoryClockList);
     QCOMPARE(pages.clocks->memoryClockList->currentText(), QStringLiteral("251 Mhz"));
     QCOMPARE(slice(pages.host.store, sorvane::memClockPos, 2), (Bytes{0xFB, 0x00}));
+}
+
+void TabsTest::unlistedValuesAreNamedInGrey()
+{
+    Pages pages(Bios().at(sorvane::coreClockPos, {0x93, 0x01}).at(sorvane::timingPos5, {0x41}).balanced());
+    pages.readAll();
+    QCOMPARE(pages.clocks->coreClockList->currentIndex(), -1);
+    QCOMPARE(pages.clocks->coreClockList->placeholderText(), QStringLiteral("403 Mhz (not in list)"));
+    QCOMPARE(pages.clocks->coreClockList->count(), 236);
+    QCOMPARE(pages.timing->trcList->currentIndex(), -1);
+    QCOMPARE(pages.timing->trcList->placeholderText(), QStringLiteral("65 (not in list)"));
+    QVERIFY(pages.host.markedPositions().empty());
+
+    // A listed value shows its item and no placeholder.
+    pages.host.load(Bios().balanced());
+    pages.readAll();
+    QCOMPARE(pages.clocks->coreClockList->currentText(), QStringLiteral("200 Mhz"));
+    QCOMPARE(pages.clocks->coreClockList->placeholderText(), QString());
+    QCOMPARE(pages.timing->trcList->placeholderText(), QString());
 }
 
 void TabsTest::readingWritesNothing()

@@ -63,12 +63,40 @@ public:
     std::vector<QUrl> opened;
 };
 
+// Answers questions from queues; with no answer left the user cancels.
+class FakePrompts : public Prompts {
+public:
+    SaveAnswer askSaveChanges(QWidget*, const QString& question) override
+    {
+        questions.push_back(question);
+        if (saveAnswers.empty())
+            return SaveAnswer::Cancel;
+        const SaveAnswer answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+    std::optional<QString> askText(QWidget*, const QString& title, const QString&) override
+    {
+        questions.push_back(title);
+        if (textAnswers.empty())
+            return std::nullopt;
+        const QString answer = textAnswers.front();
+        textAnswers.pop_front();
+        return answer;
+    }
+
+    std::deque<SaveAnswer> saveAnswers;
+    std::deque<QString> textAnswers;
+    std::vector<QString> questions;
+};
+
 struct FakeServices {
     RecordingMessages messages;
     FakeDialogs dialogs;
     FakeClipboard clipboard;
     FakeShell shell;
-    Services services{messages, dialogs, clipboard, shell};
+    FakePrompts prompts;
+    Services services{messages, dialogs, clipboard, shell, prompts};
 };
 
 }  // namespace sorvane::test

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     sorvane::MainWindow mainWindow(image, services);
     sorvane::HexWindow hexWindow(image, clipboard, messages);
     mainWindow.attachHexWindow(hexWindow);
+    hexWindow.setPrompts(prompts);
     sorvane::SearchWindow searchWindow(image, hexWindow, messages);
     sorvane::ResultsWindow resultsWindow(hexWindow, clipboard, messages);
     searchWindow.attachResultsWindow(resultsWindow);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "hexview/rowwidth.h"
+#include "image/imageops.h"
 #include "services/services.h"
 
 namespace sorvane {
@@ -41,6 +42,15 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     contextMenu->addSeparator();
     searchAction = contextMenu->addAction(QStringLiteral("Search..."));
     searchAction->setEnabled(false);
+    goToOffsetAction = contextMenu->addAction(QStringLiteral("Go to offset..."));
+    // The keys work wherever the focus is inside the window, menu open or not.
+    copyAsHexAction->setShortcut(QKeySequence::Copy);
+    searchAction->setShortcut(QKeySequence::Find);
+    goToOffsetAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    for (QAction* action : {copyAsHexAction, searchAction, goToOffsetAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
     hexEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hexEditor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { contextMenu->popup(hexEditor->viewport()->mapToGlobal(at)); });
@@ -48,6 +58,7 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     connect(copyAsHexAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { copySelectionAsHex(); }); });
     connect(copyAsAsciiAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { copySelectionAsAscii(); }); });
     connect(searchAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { showSearch(); }); });
+    connect(goToOffsetAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { goToOffset(); }); });
     // A click, a typed character and a released key all bring the status bar up to date.
     const auto update = [this] { guarded(messages_, [this] { updateStatusBar(); }); };
     connect(hexEditor, &HexEditor::clicked, this, update);
@@ -159,5 +170,23 @@ void HexWindow::copySelectionAsAscii() { copyText(hexEditor->selectedBytesAsText
 void HexWindow::showSearch() { emit searchRequested(); }
 
 void HexWindow::setSearchEnabled(bool on) { searchAction->setEnabled(on); }
+
+void HexWindow::goToOffset()
+{
+    if (!prompts_ || image_.empty())
+        return;
+    const std::optional<QString> typed =
+        prompts_->askText(this, QStringLiteral("Go to offset"), QStringLiteral("Offset (0x1F0 or 496):"));
+    if (!typed)
+        return;
+    const std::optional<std::int64_t> offset = parseOffset(typed->trimmed().toStdString());
+    if (!offset || *offset >= image_.byteCount()) {
+        messages_.show("Offset out of range: " + typed->toStdString() + ". The image holds offsets 0 to " +
+                       hexEditor->positionText(image_.byteCount() - 1).toStdString() + ".");
+        return;
+    }
+    hexEditor->moveCaret(static_cast<Pos>(*offset), CaretOrigin::Start);
+    updateStatusBar();
+}
 
 }  // namespace sorvane

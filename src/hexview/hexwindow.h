@@ -19,6 +19,7 @@ class QStatusBar;
 namespace sorvane {
 
 class Clipboard;
+class Prompts;
 
 class HexWindow : public QWidget {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     QAction* copyAsHexAction;
     QAction* copyAsAsciiAction;
     QAction* searchAction;
+    QAction* goToOffsetAction;  // "Go to offset...", Ctrl+G
 
     // One flag per byte: the field being edited, and the hits of the last search.
     // A position at or past the end of an array counts as not marked.
@@ -63,6 +65,10 @@ public:
     void copySelectionAsHex();
     void copySelectionAsAscii();
     void showSearch();
+    // Asks for an offset (hex with 0x, or decimal) and moves the caret there.
+    void goToOffset();
+    // Where "Go to offset..." asks; without it the command does nothing.
+    void setPrompts(Prompts& prompts) { prompts_ = &prompts; }
 
     // "Search..." is enabled once the search window has joined (start-up).
     void setSearchEnabled(bool on);
@@ -81,6 +87,7 @@ private:
     ByteStore& image_;
     Clipboard& clipboard_;
     Messages& messages_;
+    Prompts* prompts_ = nullptr;
 };
 
 }  // namespace sorvane

@@ -1,5 +1,6 @@
 #include "image/imageops.h"
 
+#include <limits>
 #include <algorithm>
 #include <stdexcept>
 
@@ -196,6 +197,27 @@ std::uint32_t hexValue(std::string_view text)
     std::uint32_t value = 0;
     for (char c : text)
         value = value * 16 + static_cast<std::uint32_t>(hexDigitValue(c));
+    return value;
+}
+
+std::optional<std::int64_t> parseOffset(std::string_view text)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        const int digit = base == 16 ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > std::numeric_limits<Pos>::max())
+            return std::nullopt;
+    }
     return value;
 }
 

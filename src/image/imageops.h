@@ -7,6 +7,7 @@
 // lie wholly inside the image throws std::out_of_range and writes nothing.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,5 +52,9 @@ inline std::uint8_t computeChecksum(const ByteStore& image) { return computeChec
 std::string toHex(std::uint32_t value, int digits);
 // Value of hex text (upper or lower case); throws on anything else.
 std::uint32_t hexValue(std::string_view text);
+
+// An offset as typed: hex after "0x" (or "0X"), otherwise decimal. Nothing for an
+// empty text, any other character, or a value past what a position can hold.
+std::optional<std::int64_t> parseOffset(std::string_view text);
 
 }  // namespace sorvane

@@ -16,6 +16,7 @@
 #include "hexview/hexlink.h"
 #include "hexview/rowwidth.h"
 #include "hexview/hexwindow.h"
+#include "support/fakeservices.h"
 
 using namespace sorvane;
 using sorvane::test::fillImage;
@@ -68,12 +69,13 @@ private slots:
         QCOMPARE(form.size(), QSize(408, 504));
         QVERIFY(!form.hexEditor->isEnabled());
         QVERIFY(!form.statusBar->isSizeGripEnabled());
-        QCOMPARE(form.contextMenu->actions().size(), 4);
+        QCOMPARE(form.contextMenu->actions().size(), 5);
         QCOMPARE(form.copyAsHexAction->text(), QString("Copy as HEX"));
         QCOMPARE(form.copyAsAsciiAction->text(), QString("Copy as ASCII"));
         QVERIFY(form.contextMenu->actions().at(2)->isSeparator());
         QCOMPARE(form.searchAction->text(), QString("Search..."));
         QVERIFY(!form.searchAction->isEnabled());
+        QCOMPARE(form.goToOffsetAction->text(), QString("Go to offset..."));
 
         QSignalSpy search(&form, &HexWindow::searchRequested);
         form.setSearchEnabled(true);
@@ -137,6 +139,44 @@ private slots:
         const QRect cell = editor->cellRect(9, false);
         QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(bar(), QString("Position: 0x09  Byte : 9  Word : 2569"));
+    }
+
+    void keysOfTheWindow()
+    {
+        HexWindow& form = makeWindow(64);
+        sorvane::test::FakePrompts prompts;
+        form.setPrompts(prompts);
+        form.setSearchEnabled(true);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        HexEditor* editor = form.hexEditor;
+        editor->setFocus();
+
+        // Ctrl+G: hex with 0x or decimal; out of range is refused and the caret stays.
+        prompts.textAnswers = {QStringLiteral("0x1F"), QStringLiteral("40"), QStringLiteral("64"),
+                               QStringLiteral("zz")};
+        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(editor->caretPosition(), 31);
+        QCOMPARE(bar(), QString("Position: 0x1F  Byte : 31  Word : 8223"));
+        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(editor->caretPosition(), 40);
+        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(editor->caretPosition(), 40);
+        QCOMPARE(messages_.shown,
+                 (std::vector<std::string>{"Offset out of range: 64. The image holds offsets 0 to 0x3F.",
+                                           "Offset out of range: zz. The image holds offsets 0 to 0x3F."}));
+
+        // Ctrl+A selects everything, Ctrl+C copies it as hex.
+        editor->setSelection(2, 4);
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard_.texts.back(), QString("020304"));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(form.selectionLabel->text(), QString("Selected: 64"));
+
+        QSignalSpy search(&form, &HexWindow::searchRequested);
+        QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(search.count(), 1);
     }
 
     void statusBarShowsModeAndSelection()

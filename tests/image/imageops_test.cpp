@@ -281,3 +281,22 @@ TEST(RefreshChangedMarks, WorkingImageShorterThanTheReferenceComparesOnlyWhatIsT
     EXPECT_TRUE(s.isByteChanged(129));
     EXPECT_FALSE(s.isByteChanged(128));
 }
+
+struct OffsetCase {
+    const char* typed;
+    std::optional<std::int64_t> offset;
+};
+class ParseOffset : public ::testing::TestWithParam<OffsetCase> {};
+TEST_P(ParseOffset, HexAfter0xOtherwiseDecimal)
+{
+    EXPECT_EQ(parseOffset(GetParam().typed), GetParam().offset);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ParseOffset,
+                         ::testing::Values(OffsetCase{"0x1F0", 0x1F0}, OffsetCase{"0X1f0", 0x1F0}, OffsetCase{"496", 496},
+                                           OffsetCase{"0", 0}, OffsetCase{"0x7FFFFFFF", 0x7FFFFFFF},
+                                           OffsetCase{"0x80000000", std::nullopt}, OffsetCase{"99999999999", std::nullopt},
+                                           OffsetCase{"", std::nullopt}, OffsetCase{"0x", std::nullopt},
+                                           OffsetCase{"1F0", std::nullopt}, OffsetCase{"-1", std::nullopt},
+                                           OffsetCase{" 5", std::nullopt}),
+                         [](const auto& info) { return caseName(std::string("typed_") + info.param.typed); });
+

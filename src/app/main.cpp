@@ -76,9 +76,10 @@ int main(int argc, char** argv)
     sorvane::HelpDialog helpDialog(&mainWindow);
     mainWindow.attachInfoDialogs({&aboutDialog, &legalDialog, &thanksDialog, &helpDialog});
 
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1)
-        mainWindow.setStartupFile(args.at(1));
+    // argv as the system gave it (Qt has taken its own options out): a name
+    // that is not valid text still opens.
+    if (argc > 1)
+        mainWindow.setStartupFile(QByteArray(argv[1]));
     // The main window starts in the middle of the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = mainWindow.frameGeometry();

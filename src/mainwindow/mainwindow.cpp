@@ -241,10 +241,33 @@ QStringList MainWindow::biosFilters()
 
 // ---- opening -----------------------------------------------------------------
 
+namespace {
+
+// Text that stood for a file name with bytes no character stands for: those
+// bytes became U+FFFD on the way and the name no longer leads to the file.
+bool nameLostBytes(const QString& fileName) { return fileName.contains(QChar::ReplacementCharacter); }
+
+std::string nameLostBytesText(const QString& fileName)
+{
+    return std::string(cantOpenText) + "\nThe name " + fileName.toStdString() +
+           " holds bytes that are not text in this system's encoding; rename the file or open it from the command line.";
+}
+
+}  // namespace
+
 void MainWindow::loadFile(const QString& fileName)
 {
+    if (nameLostBytes(fileName)) {
+        services_.messages.show(nameLostBytesText(fileName));
+        return;
+    }
+    loadPath(QFile::encodeName(fileName), fileName);
+}
+
+void MainWindow::loadPath(const QByteArray& path, const QString& shown)
+{
     // The whole file is read before anything is replaced: a failed read changes nothing.
-    ReadResult read = readImageFile(QFile::encodeName(fileName).toStdString());
+    ReadResult read = readImageFile(path.toStdString());
     if (!read.ok()) {
         services_.messages.show(read.error);
         return;
@@ -257,12 +280,12 @@ void MainWindow::loadFile(const QString& fileName)
         if (hexWindow_->isVisible())
             refreshHexWindow();
     }
-    afterLoadRefresh(fileName);
+    afterLoadRefresh(path, shown);
 }
 
-void MainWindow::afterLoadRefresh(const QString& fileName)
+void MainWindow::afterLoadRefresh(const QByteArray& path, const QString& shown)
 {
-    setCurrentFile(fileName);
+    setCurrentFile(path, shown);
     readIdentification();
     checkIntegrity();
     readActiveTab();
@@ -274,11 +297,14 @@ void MainWindow::showFileName(const QString& fileName)
     fileNameLabel->setToolTip(fileName);  // the label may be too narrow for a long path
 }
 
-void MainWindow::setCurrentFile(const QString& fileName)
+void MainWindow::setCurrentFile(const QByteArray& path, const QString& shown)
 {
-    currentFile_ = fileName;
-    showFileName(fileName);
-    RecentFiles().add(QFileInfo(fileName).absoluteFilePath());
+    currentPath_ = path;
+    currentFile_ = shown;
+    showFileName(shown);
+    // The recent files are text: a name that is not cannot be offered again.
+    if (!nameLostBytes(shown))
+        RecentFiles().add(QFileInfo(shown).absoluteFilePath());
     fillRecentMenu();
     updateCaption();
 }
@@ -321,7 +347,7 @@ QString MainWindow::dialogFolder() const
 void MainWindow::openStartupFile()
 {
     if (!startupFile_.isEmpty())
-        loadFile(startupFile_);
+        loadPath(startupFile_, QFile::decodeName(startupFile_));
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -367,11 +393,11 @@ void MainWindow::openImage()
 
 void MainWindow::saveImage()
 {
-    if (currentFile_.isEmpty() || image_.empty()) {
+    if (currentPath_.isEmpty() || image_.empty()) {
         saveImageAs();
         return;
     }
-    saveTo(currentFile_);
+    saveTo(currentPath_, currentFile_);
 }
 
 void MainWindow::saveImageAs()
@@ -388,14 +414,19 @@ void MainWindow::saveImageAs()
     const QString target =
         QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
     QDir::setCurrent(QFileInfo(choice->path).absolutePath());
-    saveTo(target);
+    if (nameLostBytes(target)) {
+        services_.messages.show(cantSavePrefix + target.toStdString() +
+                                "\nThe name holds characters this system cannot store in a file name.");
+        return;
+    }
+    saveTo(QFile::encodeName(target), target);
 }
 
-bool MainWindow::saveTo(const QString& fileName)
+bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
 {
-    if (!saveFile(image_, QFile::encodeName(fileName).toStdString(), services_.messages))
+    if (!saveFile(image_, path.toStdString(), services_.messages))
         return false;
-    setCurrentFile(fileName);
+    setCurrentFile(path, shown);
     return true;
 }
 

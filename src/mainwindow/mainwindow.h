@@ -54,10 +54,14 @@ public:
     // Start-up: so are the information dialogs.
     void attachInfoDialogs(const InfoDialogs& dialogs) { infoDialogs_ = dialogs; }
     // The file named on the command line, opened when the window is first shown.
-    void setStartupFile(const QString& fileName) { startupFile_ = fileName; }
+    // Its name is kept as the bytes the system gave, so any name opens.
+    void setStartupFile(const QByteArray& path) { startupFile_ = path; }
 
-    // Opening and saving.
+    // Opening and saving. A name that came through text (a dialog, a drop, the
+    // recent files) and lost bytes on the way is refused with a message.
     void loadFile(const QString& fileName);
+    // The same for a name as the file system's bytes, shown as `shown`.
+    void loadPath(const QByteArray& path, const QString& shown);
     void openImage();
     void openRecent(const QString& fileName);
     // Save: to the file open now, without a dialog (the dialog when there is none).
@@ -149,14 +153,14 @@ private:
     void buildTabs();
     void buildWarnings(QWidget* central);
     void buildMenu();
-    void afterLoadRefresh(const QString& fileName);
+    void afterLoadRefresh(const QByteArray& path, const QString& shown);
     void showFileName(const QString& fileName);
     // The file becomes the current one: caption, recent files, the dialogs' folder.
-    void setCurrentFile(const QString& fileName);
+    void setCurrentFile(const QByteArray& path, const QString& shown);
     void updateCaption();
     void fillRecentMenu();
     // Writes the image to a file; true when it was saved.
-    bool saveTo(const QString& fileName);
+    bool saveTo(const QByteArray& path, const QString& shown);
     // Where the open and save dialogs start: the current file's folder.
     QString dialogFolder() const;
     // Runs one event handler; an error it raises is shown and the program goes on.
@@ -171,8 +175,9 @@ private:
     HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
     InfoDialogs infoDialogs_;
-    QString startupFile_;
-    QString currentFile_;
+    QByteArray startupFile_;
+    QString currentFile_;       // the current file's name as shown
+    QByteArray currentPath_;    // and as the file system's bytes
     bool shown_ = false;
     bool loaded_ = false;  // a file has been loaded, maybe an empty one
 };

@@ -323,10 +323,34 @@ private slots:
     {
         App app;
         const QString path = writeFile("with blanks in name.rom", typical());
-        app.main.setStartupFile(path);
+        app.main.setStartupFile(QFile::encodeName(path));
         app.main.show();
         QCOMPARE(app.main.fileNameLabel->text(), path);
         QCOMPARE(app.image.byteCount(), 65536);
+    }
+
+    void nameThatIsNotTextOpensFromTheCommandLineAndSavesBackToItself()
+    {
+        App app;
+        // "bios_" then the single byte E4 (a Latin-1 ä), which is not UTF-8.
+        const QByteArray raw = QFile::encodeName(dir.path()) + QByteArray("/bios_\xE4.bin");
+        spit(raw.toStdString(), typical());
+        app.main.setStartupFile(raw);
+        app.main.show();
+        QCOMPARE(app.image.byteCount(), 65536);
+        QVERIFY(app.fake.messages.shown.empty());
+        app.main.clockTab->coreClockList->setCurrentIndex(0);
+        emit app.main.clockTab->coreClockList->activated(0);  // 85 Mhz
+        app.main.saveCurrentAction->trigger();
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(slurp(raw.toStdString()).at(coreClockPos), std::uint8_t{85});
+
+        // The same name through text has lost its byte: said so, nothing opened.
+        App other;
+        other.main.loadFile(QFile::decodeName(raw));
+        QCOMPARE(other.fake.messages.shown.size(), 1u);
+        QVERIFY(other.fake.messages.shown[0].rfind("Cant open File!\nThe name ", 0) == 0);
+        QCOMPARE(other.image.byteCount(), 0);
     }
 
     void droppedFilesLoadInTurn()

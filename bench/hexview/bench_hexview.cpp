@@ -1,20 +1,24 @@
-// Painting the hex view and moving its caret must not cost more on a large image
-// than on a small one: both touch only the rows on the screen. A search with half
-// a million hits fills the results list without holding the window up.
+// Working in the hex window must not cost more on a large image than on a small
+// one: painting, caret moves, showing the window, highlighting a field and marking
+// the hits of a search touch only the rows on the screen and the marks in use,
+// never every byte of the image. A search with half a million hits fills the
+// results list without holding the window up.
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
+#include "hexview/hexlink.h"
 #include "hexview/hexwindow.h"
 #include "hexview/hitlistmodel.h"
 #include "hexview/resultswindow.h"
@@ -24,8 +28,10 @@
 namespace {
 
 using sorvane::ByteStore;
-using sorvane::Pos;
+using sorvane::CaretMove;
+using sorvane::CaretOrigin;
 using sorvane::HexWindow;
+using sorvane::Pos;
 
 struct NoMessages : sorvane::Messages {
     void show(const std::string&) override {}
@@ -34,42 +40,56 @@ struct NoClipboard : sorvane::Clipboard {
     void setText(const QString&) override {}
 };
 
-// The hex window at its design size over an image of n bytes, with changed bytes,
-// a highlighted field and a search hit on the rows in view, and a selection.
+// The hex window at its design size over an image of n bytes, beside a stand-in
+// for the main window, with changed bytes, a highlighted field and a search hit
+// on the rows in view, and a selection.
 struct Fixture {
     ByteStore image;
     NoMessages messages;
     NoClipboard clipboard;
+    std::unique_ptr<QWidget> main;
     std::unique_ptr<HexWindow> form;
+    std::unique_ptr<sorvane::ResultsWindow> results;
+    std::unique_ptr<sorvane::HexLink> link;
+    Pos mid;
 
-    explicit Fixture(Pos n)
+    explicit Fixture(Pos n) : mid(n / 2)
     {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 7);
-        image.assign(std::move(bytes));
+        image.load(std::move(bytes));
+        main = std::make_unique<QWidget>();
         form = std::make_unique<HexWindow>(image, clipboard, messages);
+        results = std::make_unique<sorvane::ResultsWindow>(*form, clipboard, messages);
+        link = std::make_unique<sorvane::HexLink>(*form, *main, image, messages);
+        main->show();
         form->hexEditor->setEnabled(true);
         form->show();
         QApplication::processEvents();
-        const Pos mid = n / 2;
-        form->fieldMarks.assign(static_cast<std::size_t>(n), false);
-        form->hitMarks.assign(static_cast<std::size_t>(n), false);
-        for (Pos p = mid; p < mid + 4; ++p)
-            form->fieldMarks[static_cast<std::size_t>(p)] = true;
-        for (Pos p = mid + 16; p < mid + 20; ++p)
-            form->hitMarks[static_cast<std::size_t>(p)] = true;
+        link->highlightField(mid, 4, CaretMove::Keep);
+        results->resetHits();
+        results->hitPositions = {4, mid + 16};
+        results->addHits();
         for (Pos p = mid; p < mid + 64; p += 3)
             image.setByteChanged(p, true);
-        form->hexEditor->moveCaret(mid, sorvane::CaretOrigin::Start);
+        form->hexEditor->moveCaret(mid, CaretOrigin::Start);
         form->hexEditor->setSelection(mid + 8, mid + 12);
+        QApplication::processEvents();
     }
 };
 
+// One fixture per image size, made on first use. main() destroys them before the
+// application: widgets must not outlive it.
+std::map<Pos, std::unique_ptr<Fixture>>& fixtures()
+{
+    static std::map<Pos, std::unique_ptr<Fixture>> all;
+    return all;
+}
+
 Fixture& fixture(Pos n)
 {
-    static std::map<Pos, std::unique_ptr<Fixture>> fixtures;
-    auto& f = fixtures[n];
+    auto& f = fixtures()[n];
     if (!f)
         f = std::make_unique<Fixture>(n);
     return *f;
@@ -101,8 +121,8 @@ void BM_MoveCaretToEnd(benchmark::State& state)
     Fixture& f = fixture(static_cast<Pos>(state.range(0)));
     sorvane::HexEditor& editor = *f.form->hexEditor;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(editor.moveCaret(0, sorvane::CaretOrigin::LastByte));
-        benchmark::DoNotOptimize(editor.moveCaret(0, sorvane::CaretOrigin::Start));
+        benchmark::DoNotOptimize(editor.moveCaret(0, CaretOrigin::LastByte));
+        benchmark::DoNotOptimize(editor.moveCaret(0, CaretOrigin::Start));
     }
 }
 
@@ -114,10 +134,95 @@ void BM_MoveCaretToEndAndRepaint(benchmark::State& state)
     QWidget* view = editor.viewport();
     QImage target(view->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        editor.moveCaret(0, sorvane::CaretOrigin::LastByte);
+        editor.moveCaret(0, CaretOrigin::LastByte);
         view->render(&target);
-        editor.moveCaret(0, sorvane::CaretOrigin::Start);
+        editor.moveCaret(0, CaretOrigin::Start);
         benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+// Tools > HexView for the first time after a load: a hex window that has never
+// been shown is shown, laid out and drawn.
+void BM_ShowHexWindow(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    std::unique_ptr<HexWindow> form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.reset();
+        form = std::make_unique<HexWindow>(f.image, f.clipboard, f.messages);
+        state.ResumeTiming();
+        form->hexEditor->setEnabled(true);
+        form->show();
+        QApplication::processEvents();
+    }
+}
+
+// A list dropped down in the main window: its field highlighted and brought to the
+// top of the view, the view drawn. Two fields in turn, so every preview moves.
+void BM_PreviewField(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    const Pos fields[] = {f.mid / 2, f.mid};
+    int turn = 0;
+    for (auto _ : state) {
+        f.link->previewField(fields[turn ^= 1], 2);
+        QApplication::processEvents();
+    }
+}
+
+// A click on a field's editor: its bytes highlighted, the caret moved there, the
+// view drawn.
+void BM_HighlightField(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    const Pos fields[] = {f.mid / 2, f.mid};
+    int turn = 0;
+    for (auto _ : state) {
+        f.link->highlightField(fields[turn ^= 1], 4, CaretMove::ToField);
+        QApplication::processEvents();
+    }
+}
+
+// The part of a search after the scan: the old hits cleared, the new ones listed
+// and marked (spread over the whole image), the hex window focused and drawn.
+void BM_AddHits(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    const auto count = static_cast<Pos>(state.range(1));
+    const Pos step = f.image.byteCount() / count;
+    std::vector<Pos> found{2};
+    for (Pos i = 0; i < count; ++i)
+        found.push_back(i * step);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Pos> hits = found;
+        state.ResumeTiming();
+        f.results->resetHits();
+        f.results->hitPositions = std::move(hits);
+        f.results->addHits();
+        QApplication::processEvents();
+    }
+    state.counters["hits"] = static_cast<double>(count);
+}
+
+// "Clear list" after such a search: no entries, no hit marks, the view drawn.
+void BM_ClearHitList(benchmark::State& state)
+{
+    Fixture& f = fixture(static_cast<Pos>(state.range(0)));
+    const Pos step = f.image.byteCount() / 1024;
+    std::vector<Pos> found{2};
+    for (Pos i = 0; i < 1024; ++i)
+        found.push_back(i * step);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.results->resetHits();
+        f.results->hitPositions = found;
+        f.results->addHits();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        f.results->clearHitList();
+        QApplication::processEvents();
     }
 }
 
@@ -166,6 +271,16 @@ BENCHMARK(BM_Repaint)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveCaretToEnd)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveCaretToEndAndRepaint)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowHexWindow)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewField)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightField)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+// As many hits as a 128 KiB image has bytes, at both sizes; then half a million.
+BENCHMARK(BM_AddHits)
+    ->Args({kib128, kib128})
+    ->Args({mib256, kib128})
+    ->Args({mib256, 512 * 1024})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearHitList)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchHalfAMillionHits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -174,11 +289,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The headless platform warns at every raise(); the results would drown.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (!text.startsWith(QStringLiteral("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures().clear();
     return 0;
 }

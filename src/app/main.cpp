@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "app/quitafterpaint.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/helpdialog.h"
 #include "dialogs/legaldialog.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv)
         frame.moveCenter(screen->availableGeometry().center());
         mainWindow.move(frame.topLeft());
     }
+    // For timing start-up (bench/startup): end once the window is first drawn.
+    if (qEnvironmentVariableIntValue("SORVANE_QUIT_AFTER_SHOW") == 1)
+        new sorvane::QuitAfterFirstPaint(mainWindow);
     mainWindow.show();
     return QApplication::exec();
 }

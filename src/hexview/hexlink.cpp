@@ -1,6 +1,5 @@
 #include "hexview/hexlink.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "hexview/hexwindow.h"
@@ -23,8 +22,7 @@ void HexLink::highlightField(Pos pos, Pos len, CaretMove move)
     }
     if (!hex_.isVisible())
         return;
-    hex_.fieldMarks.assign(static_cast<std::size_t>(n), false);
-    std::fill(hex_.fieldMarks.begin() + pos, hex_.fieldMarks.begin() + static_cast<std::ptrdiff_t>(end), true);
+    hex_.markField({pos, len});
     if (move == CaretMove::ToField)
         moveHexCaret(pos);
 }

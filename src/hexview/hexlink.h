@@ -18,7 +18,7 @@ class HexLink {
 public:
     HexLink(HexWindow& hexWindow, QWidget& mainWindow, ByteStore& image, Messages& messages);
 
-    // Marks pos .. pos + len - 1 in fieldMarks (when the hex window is shown);
+    // Marks pos .. pos + len - 1 as the field (when the hex window is shown);
     // CaretMove::ToField also moves the caret there.
     void highlightField(Pos pos, Pos len, CaretMove move);
     // Moves the caret to pos and refreshes the hex window.

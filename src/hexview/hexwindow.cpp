@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "hexview/rowwidth.h"
 #include "image/imageops.h"
 #include "services/services.h"
@@ -86,9 +88,10 @@ void HexWindow::resizeEvent(QResizeEvent* event)
 
 void HexWindow::fitMarksToImage()
 {
-    const auto n = static_cast<std::size_t>(hexEditor->byteCount());
-    fieldMarks.resize(n, false);
-    hitMarks.resize(n, false);
+    const Pos n = hexEditor->byteCount();
+    const std::int64_t left = std::int64_t{n} - fieldRange_.pos;
+    fieldRange_.len = static_cast<Pos>(std::clamp<std::int64_t>(left, 0, fieldRange_.len));
+    hitMarks_.resize(n);
 }
 
 void HexWindow::updateBytesPerRow()
@@ -135,11 +138,6 @@ void HexWindow::showNewImage()
     updateStatusBar();
 }
 
-bool HexWindow::marked(const std::vector<bool>& marks, Pos pos) const
-{
-    return pos >= 0 && static_cast<std::size_t>(pos) < marks.size() && marks[static_cast<std::size_t>(pos)];
-}
-
 void HexWindow::colorMarkedCell(int col, int row, CellColors& colors)
 {
     if (col <= 0 || row <= 0)
@@ -148,10 +146,10 @@ void HexWindow::colorMarkedCell(int col, int row, CellColors& colors)
     if (p >= hexEditor->byteCount())
         return;
     const bool selected = hexEditor->isSelected(p);
-    if (marked(hitMarks, p)) {
+    if (isHitMarked(p)) {
         colors.text = selected ? hitSelectedText() : hitText();
         colors.background = selected ? hitSelectedBackground() : hitBackground();
-    } else if (marked(fieldMarks, p)) {
+    } else if (isFieldMarked(p)) {
         colors.text = selected ? fieldSelectedText() : fieldText();
         colors.background = selected ? fieldSelectedBackground() : fieldBackground();
     }

@@ -5,11 +5,12 @@
 
 #include <QWidget>
 
-#include <vector>
+#include <cstdint>
 
 #include "hexview/hexeditor.h"
 #include "image/bytestore.h"
 #include "image/messages.h"
+#include "search/hitmarks.h"
 
 class QAction;
 class QLabel;
@@ -20,6 +21,14 @@ namespace sorvane {
 
 class Clipboard;
 class Prompts;
+
+// The bytes pos .. pos + len - 1; none when len is 0.
+struct ByteRange {
+    Pos pos = 0;
+    Pos len = 0;
+    bool contains(Pos p) const { return p >= pos && std::int64_t{p} - pos < len; }
+    bool operator==(const ByteRange&) const = default;
+};
 
 class HexWindow : public QWidget {
     Q_OBJECT
@@ -36,10 +45,14 @@ public:
     QAction* searchAction;
     QAction* goToOffsetAction;  // "Go to offset...", Ctrl+G
 
-    // One flag per byte: the field being edited, and the hits of the last search.
-    // A position at or past the end of an array counts as not marked.
-    std::vector<bool> fieldMarks;
-    std::vector<bool> hitMarks;
+    // The field being edited, drawn in the field colours; none at first.
+    ByteRange fieldRange() const { return fieldRange_; }
+    void markField(ByteRange field) { fieldRange_ = field; }
+    bool isFieldMarked(Pos pos) const { return fieldRange_.contains(pos); }
+    // The bytes of the listed search hits, drawn in the hit colours. The results
+    // window marks and unmarks them.
+    HitMarks& hitMarks() { return hitMarks_; }
+    bool isHitMarked(Pos pos) const { return hitMarks_.marked(pos); }
 
     // Highlight colours of marked bytes, plain and while selected.
     static QColor hitText() { return QColor(255, 255, 255); }
@@ -51,7 +64,8 @@ public:
     static QColor fieldSelectedText() { return QColor(255, 127, 255); }
     static QColor fieldSelectedBackground() { return QColor(0, 0, 0); }
 
-    // Sizes both mark arrays to the image.
+    // Marks at or past the image's end are dropped, and stay dropped should the
+    // image grow again: the field is cut, the hit marks' length becomes the image's.
     void fitMarksToImage();
     void updateBytesPerRow();
     // Writes the caret's position, byte and word; an empty image leaves the text alone.
@@ -81,13 +95,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool marked(const std::vector<bool>& marks, Pos pos) const;
     void copyText(const std::string& text);
 
     ByteStore& image_;
     Clipboard& clipboard_;
     Messages& messages_;
     Prompts* prompts_ = nullptr;
+    ByteRange fieldRange_;
+    HitMarks hitMarks_;
 };
 
 }  // namespace sorvane

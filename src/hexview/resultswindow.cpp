@@ -10,7 +10,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 #include "hexview/hexwindow.h"
@@ -105,19 +104,12 @@ void ResultsWindow::placeBelowHexWindow()
     resize(placed.width - frame.width(), placed.height - frame.height());
 }
 
-void ResultsWindow::setHitMarks(Pos pos, bool on)
-{
-    const Pos m = hitPositions.empty() ? 0 : hitPositions.front();
-    const auto size = static_cast<std::int64_t>(hex_.hitMarks.size());
-    const std::int64_t end = std::min<std::int64_t>(std::int64_t{pos} + m, size);
-    for (std::int64_t p = std::max<std::int64_t>(pos, 0); p < end; ++p)
-        hex_.hitMarks[static_cast<std::size_t>(p)] = on;
-}
+Pos ResultsWindow::patternLength() const { return hitPositions.empty() ? 0 : hitPositions.front(); }
 
 void ResultsWindow::resetHits()
 {
     hitModel->clear();
-    hex_.hitMarks.assign(static_cast<std::size_t>(hex_.hexEditor->byteCount()), false);
+    hex_.hitMarks().reset(hex_.hexEditor->byteCount());
 }
 
 void ResultsWindow::addHits()
@@ -125,8 +117,7 @@ void ResultsWindow::addHits()
     if (hitPositions.size() > 1) {
         const std::span<const Pos> hits(hitPositions.begin() + 1, hitPositions.end());
         hitModel->append(hits);
-        for (Pos p : hits)
-            setHitMarks(p, true);
+        hex_.hitMarks().mark(hits, patternLength());
     }
     if (hitModel->rowCount() == 0)
         return;
@@ -179,8 +170,7 @@ void ResultsWindow::copyAllHits() { copyHits(hitModel->positions()); }
 void ResultsWindow::removeSelectedHits()
 {
     const std::vector<bool> rows = selectedRows();
-    for (Pos p : positionsOf(rows))
-        setHitMarks(p, false);
+    hex_.hitMarks().unmark(positionsOf(rows), patternLength());
     hitModel->remove(rows);
     hex_.hexEditor->redraw();
 }
@@ -190,7 +180,7 @@ void ResultsWindow::removeDuplicateHits() { hitModel->remove(repeatedHits(hitMod
 void ResultsWindow::clearHitList()
 {
     hitModel->clear();
-    std::fill(hex_.hitMarks.begin(), hex_.hitMarks.end(), false);
+    hex_.hitMarks().clear();
     hex_.hexEditor->redraw();
 }
 

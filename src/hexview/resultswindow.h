@@ -61,7 +61,8 @@ protected:
 private:
     std::vector<bool> selectedRows() const;
     std::vector<Pos> positionsOf(const std::vector<bool>& rows) const;
-    void setHitMarks(Pos pos, bool on);
+    // The pattern length of the last search: how many bytes each hit marks.
+    Pos patternLength() const;
     void copyHits(const std::vector<Pos>& positions);
 
     HexWindow& hex_;

@@ -52,6 +52,16 @@ class TestHexWindow : public QObject {
 
     QString bar() const { return form_->statusBar->currentMessage(); }
 
+    // The image's bytes that the window draws as marked by `marked`.
+    std::vector<Pos> markedBytes(const HexWindow& form, bool (HexWindow::*marked)(Pos) const) const
+    {
+        std::vector<Pos> bytes;
+        for (Pos p = 0; p < image_.byteCount(); ++p)
+            if ((form.*marked)(p))
+                bytes.push_back(p);
+        return bytes;
+    }
+
 private slots:
     void cleanup()
     {
@@ -228,11 +238,12 @@ private slots:
 
         HexWindow& form = makeWindow(64, false);
         form.hexEditor->setBytesPerRow(8);
-        form.hitMarks.assign(64, false);
-        form.fieldMarks.assign(64, false);
+        form.hitMarks().reset(64);
         const Pos p = 9;  // second row, second column
-        form.hitMarks[p] = hit;
-        form.fieldMarks[p] = field;
+        if (hit)
+            form.hitMarks().mark(std::vector<Pos>{p}, 1);
+        if (field)
+            form.markField({p, 1});
         if (selected)
             form.hexEditor->setSelection(8, 10);
 
@@ -251,8 +262,9 @@ private slots:
     {
         HexWindow& form = makeWindow(20, false);
         form.hexEditor->setBytesPerRow(8);
-        form.hitMarks.assign(40, true);  // longer than the image
-        form.fieldMarks.assign(3, true);  // shorter than the image
+        form.hitMarks().reset(40);
+        form.hitMarks().mark(std::vector<Pos>{0}, 40);  // past the image's end
+        form.markField({0, 3});
         struct Case {
             int col, row;
         };
@@ -262,9 +274,9 @@ private slots:
             QCOMPARE(colors.text, QColor(1, 2, 3));
             QCOMPARE(colors.background, QColor(4, 5, 6));
         }
-        form.hitMarks.clear();
+        form.hitMarks().clear();
         CellColors past{QColor(1, 2, 3), QColor(4, 5, 6)};
-        form.colorMarkedCell(5, 1, past);  // p = 4, past the field marks' end
+        form.colorMarkedCell(5, 1, past);  // p = 4, past the field's end
         QCOMPARE(past.text, QColor(1, 2, 3));
         CellColors inside{QColor(1, 2, 3), QColor(4, 5, 6)};
         form.colorMarkedCell(3, 1, inside);  // p = 2
@@ -362,14 +374,19 @@ private slots:
         QVERIFY(QString::fromStdString(messages_.shown[0]).contains("between 1 and 256"));
     }
 
-    void showSizesTheMarks()
+    // Marks past the end of a shorter image are dropped on showing, and stay
+    // dropped when a longer image comes.
+    void showCutsTheMarksAtTheImagesEnd()
     {
         HexWindow& form = makeWindow(4, false);
-        form.fieldMarks = {true, false};
-        form.hitMarks = {false, true, true, true, true, true};
+        form.markField({2, 4});
+        form.hitMarks().reset(6);
+        form.hitMarks().mark(std::vector<Pos>{1}, 5);
         form.show();
-        QCOMPARE(form.fieldMarks, (std::vector<bool>{true, false, false, false}));
-        QCOMPARE(form.hitMarks, (std::vector<bool>{false, true, true, true}));
+        fillImage(image_, 8);
+        QCOMPARE(markedBytes(form, &HexWindow::isFieldMarked), (std::vector<Pos>{2, 3}));
+        QCOMPARE(markedBytes(form, &HexWindow::isHitMarked), (std::vector<Pos>{1, 2, 3}));
+        QCOMPARE(form.hitMarks().size(), 4);
     }
 
     void highlightField_data()
@@ -402,24 +419,21 @@ private slots:
         QFETCH(bool, accepted);
 
         HexWindow& form = makeWindow(count);
-        form.fieldMarks.assign(static_cast<std::size_t>(count), false);
-        if (count > 0)
-            form.fieldMarks[0] = true;  // an earlier field
-        const auto marksBefore = form.fieldMarks;
+        const ByteRange earlier{0, 1};
+        form.markField(earlier);
         form.hexEditor->moveCaret(2, CaretOrigin::Start);
 
         link_->highlightField(pos, len, mode == "seek" ? CaretMove::ToField : CaretMove::Keep);
 
         if (!accepted) {
             QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
-            QCOMPARE(form.fieldMarks, marksBefore);
+            QCOMPARE(form.fieldRange(), earlier);
             QCOMPARE(form.hexEditor->caretPosition(), count > 0 ? 2 : 0);
             return;
         }
         QVERIFY(messages_.shown.empty());
-        QCOMPARE(form.fieldMarks.size(), std::size_t(count));
         for (int p = 0; p < count; ++p)
-            QCOMPARE(bool(form.fieldMarks[p]), p >= pos && p < pos + len);
+            QCOMPARE(form.isFieldMarked(p), p >= pos && p < pos + len);
         QCOMPARE(form.hexEditor->caretPosition(), mode == "seek" ? pos : 2);
     }
 
@@ -427,12 +441,12 @@ private slots:
     {
         HexWindow& form = makeWindow(64, false);
         link_->highlightField(10, 2, CaretMove::ToField);
-        QVERIFY(form.fieldMarks.empty());
+        QCOMPARE(form.fieldRange(), ByteRange{});
         QVERIFY(messages_.shown.empty());
         QCOMPARE(form.hexEditor->caretPosition(), 0);
         link_->highlightField(0, 2, CaretMove::ToField);  // still checked while hidden
         QCOMPARE(messages_.shown, std::vector<std::string>{"Cant select with negative values."});
-        QVERIFY(form.fieldMarks.empty());
+        QCOMPARE(form.fieldRange(), ByteRange{});
     }
 
     void moveHexCaret_data()
@@ -509,7 +523,7 @@ private slots:
         HexEditor& editor = *form.hexEditor;
         QCOMPARE(editor.caretPosition(), pos);
         QCOMPARE(editor.topRow(), lastScreenful ? 1000 - editor.visibleRows() : pos / 8);
-        QVERIFY(form.fieldMarks[pos] && form.fieldMarks[pos + 1] && !form.fieldMarks[pos + 2]);
+        QCOMPARE(markedBytes(form, &HexWindow::isFieldMarked), (std::vector<Pos>{pos, pos + 1}));
         QVERIFY(bar().startsWith("Position: " + editor.positionText(pos)));
     }
 
@@ -517,7 +531,7 @@ private slots:
     {
         HexWindow& form = makeWindow(8 * 1000, false);
         link_->previewField(400, 2);
-        QVERIFY(form.fieldMarks.empty());
+        QCOMPARE(form.fieldRange(), ByteRange{});
         QCOMPARE(form.hexEditor->caretPosition(), 400);
         QCOMPARE(bar(), QString("Position: 0x0190  Byte : 144  Word : 37264"));
 

@@ -93,9 +93,9 @@ class TestSearch : public QObject {
     std::vector<Pos> marked() const
     {
         std::vector<Pos> positions;
-        for (std::size_t p = 0; p < w_->hex.hitMarks.size(); ++p)
-            if (w_->hex.hitMarks[p])
-                positions.push_back(static_cast<Pos>(p));
+        for (Pos p = 0; p < w_->image.byteCount(); ++p)
+            if (w_->hex.isHitMarked(p))
+                positions.push_back(p);
         return positions;
     }
 
@@ -332,7 +332,7 @@ private slots:
         type(SearchMode::Hex, "ABCD");
         w.results.clearListAction->trigger();
         QVERIFY(entries().isEmpty());
-        QCOMPARE(w.hex.hitMarks.size(), std::size_t{400});
+        QCOMPARE(w.hex.hitMarks().size(), 400);
         QVERIFY(marked().empty());
         QCOMPARE(w.results.hitPositions, (std::vector<Pos>{2, 6, 300}));
     }

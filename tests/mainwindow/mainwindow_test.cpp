@@ -491,11 +491,7 @@ private slots:
         QCOMPARE(app.hex.width(), 408);
 
         emit app.main.clockTab->coreClockList->droppedDown();
-        std::vector<Pos> marked;
-        for (std::size_t p = 0; p < app.hex.fieldMarks.size(); ++p)
-            if (app.hex.fieldMarks[p])
-                marked.push_back(static_cast<Pos>(p));
-        QCOMPARE(marked, (std::vector<Pos>{coreClockPos, coreClockPos + 1}));
+        QCOMPARE(app.hex.fieldRange(), (ByteRange{coreClockPos, 2}));
         QCOMPARE(app.hex.hexEditor->caretPosition(), coreClockPos);
         QCOMPARE(app.main.clockTab->coreClockList->currentText(), QStringLiteral("300 Mhz"));
     }
@@ -543,11 +539,7 @@ private slots:
         QCOMPARE(app.image.readByte(bootFlagsPos), std::uint8_t{0x20});
         QVERIFY(!app.image.anyMarked());
         QCOMPARE(app.hex.hexEditor->caretPosition(), bootFlagsPos);
-        std::vector<Pos> marked;
-        for (std::size_t p = 0; p < app.hex.fieldMarks.size(); ++p)
-            if (app.hex.fieldMarks[p])
-                marked.push_back(static_cast<Pos>(p));
-        QCOMPARE(marked, std::vector<Pos>{bootFlagsPos});
+        QCOMPARE(app.hex.fieldRange(), (ByteRange{bootFlagsPos, 1}));
 
         // The same image read again: no box changes, nothing is highlighted.
         app.hex.hexEditor->moveCaret(300, CaretOrigin::Start);

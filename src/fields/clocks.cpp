@@ -28,6 +28,14 @@ int indexFromClock(int mhz)
     return lastSingleStepIndex + (mhz - 300 + 2) / 5;
 }
 
+std::optional<int> clockItemIndex(int mhz)
+{
+    const int index = indexFromClock(mhz);
+    if (index < 0 || index >= clockItemCount || clockFromIndex(index) != mhz)
+        return std::nullopt;
+    return index;
+}
+
 std::string clockText(int mhz) { return std::to_string(mhz) + " Mhz"; }
 
 std::string clockItemText(int index) { return clockText(clockFromIndex(index)); }
@@ -59,6 +67,13 @@ std::optional<int> readClock(const ByteStore& image, Pos clockPos)
     if (!image.holds(clockPos, clockLen))
         return std::nullopt;
     return static_cast<int>(hexValue(reverseHexPairs(readHex(image, clockPos, clockLen))));
+}
+
+std::optional<std::string> readPllSetting(const ByteStore& image, Pos clockPos)
+{
+    if (!image.holds(clockPos - pllOffset, pllLen))
+        return std::nullopt;
+    return readHex(image, clockPos - pllOffset, pllLen);
 }
 
 void writeClock(ByteStore& image, Pos clockPos, int index)

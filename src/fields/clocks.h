@@ -59,6 +59,8 @@ std::string_view pllSetting(int mhz);          // empty when the clock is not of
 
 int clockFromIndex(int index);                 // list index -> MHz
 int indexFromClock(int mhz);                   // MHz -> list index, not limited to the list
+// The index of the list item that is exactly this clock; none for a clock no item offers.
+std::optional<int> clockItemIndex(int mhz);
 std::string clockText(int mhz);                // "403 Mhz"
 std::string clockItemText(int index);          // "85 Mhz"
 std::string ddrText(int memoryMhz);            // "(500 Mhz DDR)"
@@ -70,6 +72,9 @@ double pllFrequency(std::string_view pllHex);
 // byte and the clock itself (pos, two bytes, little-endian).
 bool clockFieldInside(const ByteStore& image, Pos clockPos);
 std::optional<int> readClock(const ByteStore& image, Pos clockPos);  // MHz, none when outside
+// The PLL setting stored in front of the clock, as four hex digits in image order
+// (the form of pllTable); none when its two bytes lie outside the image.
+std::optional<std::string> readPllSetting(const ByteStore& image, Pos clockPos);
 // Writes the PLL setting and the clock for the list item `index`. The byte between
 // them is not touched. Throws when the field does not lie inside the image.
 void writeClock(ByteStore& image, Pos clockPos, int index);

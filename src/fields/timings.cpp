@@ -8,6 +8,14 @@ namespace sorvane {
 
 int timingItemCount(TimingPart part) { return part == TimingPart::WholeByte ? byteItemCount : nibbleItemCount; }
 
+const Timing* findTiming(std::string_view key)
+{
+    for (const Timing& timing : timings)
+        if (timing.key == key)
+            return &timing;
+    return nullptr;
+}
+
 std::optional<int> readTiming(const ByteStore& image, Pos pos, TimingPart part)
 {
     if (!image.holds(pos, 1))

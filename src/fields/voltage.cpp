@@ -19,6 +19,14 @@ std::optional<int> readVoltage(const ByteStore& image)
     return found;
 }
 
+std::optional<int> voltageIndex(std::string_view name)
+{
+    for (std::size_t i = 0; i < voltagePatterns.size(); ++i)
+        if (voltagePatterns[i].name == name)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
 void writeVoltage(ByteStore& image, int index)
 {
     if (index < 0 || index >= static_cast<int>(voltagePatterns.size()))

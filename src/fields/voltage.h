@@ -22,5 +22,7 @@ inline constexpr std::array<VoltagePattern, 2> voltagePatterns{{
 // Index of the pattern the image holds; none for any other bytes or a short image.
 std::optional<int> readVoltage(const ByteStore& image);
 void writeVoltage(ByteStore& image, int index);
+// Index of the pattern of that list item name (exact case); none for any other name.
+std::optional<int> voltageIndex(std::string_view name);
 
 }  // namespace sorvane

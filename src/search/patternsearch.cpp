@@ -1,9 +1,9 @@
 #include "search/patternsearch.h"
 
 #include <cstring>
-#include <optional>
 
 #include "image/imageops.h"
+#include "image/imagetext.h"
 
 namespace sorvane {
 
@@ -13,35 +13,6 @@ constexpr const char* notValidHex = "Error: Not valid HEX String for searching."
 constexpr const char* notValidInteger = "Error: Not valid INTEGER String for searching.";
 constexpr const char* notAnInteger = "Error: Not an Integer value!";
 constexpr const char* notValidAscii = "Error: Not valid ASCII String for searching.";
-
-// The next code point of UTF-8 text from `at` on, which moves past it; nullopt
-// for a malformed sequence.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at)
-{
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80)
-        return lead;
-    int more = 0;
-    char32_t c = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        c = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    for (; more > 0; --more) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
-            return std::nullopt;
-        c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
-    return c;
-}
 
 SearchPattern hexPattern(std::string_view text)
 {
@@ -59,21 +30,13 @@ SearchPattern hexPattern(std::string_view text)
 
 SearchPattern asciiPattern(std::string_view text)
 {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = at;
-        const std::optional<char32_t> c = nextCodePoint(text, at);
-        if (!c)
-            return {{}, std::string(text), notValidAscii};
-        // A character without a one-byte code is never searched as some other byte.
-        if (*c > 0xFF)
-            return {{}, std::string(text),
-                    std::string(notValidAscii) + " \"" + std::string(text.substr(start, at - start)) +
-                        "\" has no one-byte code."};
-        bytes.push_back(static_cast<std::uint8_t>(*c));
-    }
-    return {std::move(bytes), std::string(text), {}};
+    ImageTextResult bytes = utf8ToLatin1(text);
+    if (bytes.malformed)
+        return {{}, std::string(text), notValidAscii};
+    // A character without a one-byte code is never searched as some other byte.
+    if (!bytes.ok())
+        return {{}, std::string(text), std::string(notValidAscii) + " \"" + bytes.refused + "\" has no one-byte code."};
+    return {std::vector<std::uint8_t>(bytes.bytes.begin(), bytes.bytes.end()), std::string(text), {}};
 }
 
 SearchPattern integerSearchPattern(std::string_view text)

@@ -1,0 +1,162 @@
+#include "cli/arguments.h"
+
+#include "cli/commands.h"
+#include "cli/errors.h"
+#include "cli/info.h"
+
+namespace sorvane::cli {
+
+namespace {
+
+constexpr const char* footer =
+    "Exit codes: 0 success, 1 a failed check, read or write, 2 bad usage or a value out of range.\n";
+
+CLI::App* command(CLI::App& app, Arguments& arguments, const char* name, const char* description, Command which)
+{
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->callback([&arguments, which] { arguments.command = which; });
+    sub->footer(footer);
+    return sub;
+}
+
+void addImage(CLI::App* sub, std::string& file, const char* name = "FILE", const char* help = "BIOS image file")
+{
+    sub->add_option(name, file, help)->required();
+}
+
+// -o OUT or --in-place; with neither the command is a dry run.
+void addOutput(CLI::App* sub, OutputChoice& output)
+{
+    CLI::Option* out = sub->add_option("-o,--output", output.outFile, "Write the result to OUT (atomically)")
+                           ->type_name("OUT")
+                           ->check([](const std::string& name) { return name.empty() ? "OUT is empty" : ""; });
+    CLI::Option* inPlace = sub->add_flag("--in-place", output.inPlace, "Write the result back over FILE (atomically)");
+    out->excludes(inPlace);
+}
+
+void defineSet(CLI::App& app, Arguments& arguments)
+{
+    CLI::App* set = command(app, arguments, "set",
+                            "Change settings as the editor's tabs do; without -o or --in-place only show the "
+                            "bytes that would change",
+                            Command::Set);
+    addImage(set, arguments.file);
+    addOutput(set, arguments.output);
+    const std::span<const SettingSpec> specs = settingSpecs();
+    arguments.settingValues.resize(specs.size());
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        arguments.settingOptions.push_back(
+            set->add_option("--" + std::string(specs[i].option), arguments.settingValues[i], std::string(specs[i].help))
+                ->type_name(std::string(specs[i].valueName)));
+    set->add_option("--timing", arguments.timings,
+                    "A memory timing, repeatable: tRP, tRRD, tRCDRD, tRCDWR, tDPL, tCDLR take 0-15; tRAS, tRC, "
+                    "tFRC, tMRD take 0-64")
+        ->type_name("NAME=VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+void defineSearch(CLI::App& app, Arguments& arguments)
+{
+    CLI::App* search = command(app, arguments, "search",
+                               "Find every non-overlapping occurrence of a pattern: one line per hit, its "
+                               "position in 8 hex digits and the field it lies in",
+                               Command::Search);
+    addImage(search, arguments.file);
+    CLI::Option_group* pattern = search->add_option_group("pattern", "What to look for (exactly one)");
+    arguments.hexOption = pattern->add_option("--hex", arguments.hex, "Hex digits, two per byte")->type_name("HEX");
+    arguments.textOption =
+        pattern->add_option("--text", arguments.text, "Text, one byte per character (case matters)")->type_name("TEXT");
+    pattern->add_option("--int", arguments.integer, "A whole number 0-2147483647, as its bytes low byte first")
+        ->type_name("N");
+    pattern->require_option(1);
+}
+
+std::vector<Edit> commandLineEdits(const Arguments& arguments)
+{
+    std::vector<Edit> edits;
+    const std::span<const SettingSpec> specs = settingSpecs();
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        if (arguments.settingOptions[i]->count() > 0)
+            edits.push_back(optionEdit(specs[i], arguments.settingValues[i]));
+    for (const std::string& timing : arguments.timings)
+        edits.push_back(timingOptionEdit(timing));
+    return edits;
+}
+
+SearchMode searchMode(const Arguments& arguments)
+{
+    if (arguments.hexOption->count() > 0)
+        return SearchMode::Hex;
+    return arguments.textOption->count() > 0 ? SearchMode::Ascii : SearchMode::Integer;
+}
+
+const std::string& searchText(const Arguments& arguments)
+{
+    switch (searchMode(arguments)) {
+    case SearchMode::Hex: return arguments.hex;
+    case SearchMode::Ascii: return arguments.text;
+    case SearchMode::Integer: break;
+    }
+    return arguments.integer;
+}
+
+}  // namespace
+
+void defineCommands(CLI::App& app, Arguments& arguments)
+{
+    app.require_subcommand(1);
+    app.footer(footer);
+
+    CLI::App* info = command(app, arguments, "info", "Show everything the editor's window shows about an image",
+                             Command::Info);
+    info->add_flag("--json", arguments.json, "Print one JSON object, keys in a fixed order");
+    addImage(info, arguments.file);
+
+    defineSet(app, arguments);
+
+    CLI::App* apply = command(app, arguments, "apply",
+                              "Apply a profile (the JSON of info --json, or any part of its editable keys) as set "
+                              "does",
+                              Command::Apply);
+    addImage(apply, arguments.profileFile, "PROFILE", "JSON profile");
+    addImage(apply, arguments.file);
+    addOutput(apply, arguments.output);
+
+    CLI::App* fix = command(app, arguments, "fix-checksum",
+                            "Store the checksum byte that makes all bytes sum to a multiple of 256",
+                            Command::FixChecksum);
+    addImage(fix, arguments.file);
+    addOutput(fix, arguments.output);
+
+    defineSearch(app, arguments);
+
+    CLI::App* diff = command(app, arguments, "diff",
+                             "Every differing byte range with its field and both values; exit code 0 when equal, "
+                             "1 when different",
+                             Command::Diff);
+    addImage(diff, arguments.file, "A", "First BIOS image file");
+    addImage(diff, arguments.secondFile, "B", "Second BIOS image file");
+
+    CLI::App* validate = command(app, arguments, "validate",
+                                 "Check signature, size, checksum, PCI data structure, device and clocks; exit code "
+                                 "1 when any check is an error",
+                                 Command::Validate);
+    addImage(validate, arguments.file);
+}
+
+int runCommand(const Arguments& arguments)
+{
+    switch (arguments.command) {
+    case Command::Info: return runInfo(arguments.file, arguments.json);
+    case Command::Set: return runSet(arguments.file, commandLineEdits(arguments), arguments.output);
+    case Command::Apply: return runApply(arguments.profileFile, arguments.file, arguments.output);
+    case Command::FixChecksum: return runFixChecksum(arguments.file, arguments.output);
+    case Command::Search: return runSearch(arguments.file, searchMode(arguments), searchText(arguments));
+    case Command::Diff: return runDiff(arguments.file, arguments.secondFile);
+    case Command::Validate: return runValidate(arguments.file);
+    }
+    return exitBadUsage;
+}
+
+}  // namespace sorvane::cli

@@ -1,0 +1,48 @@
+#include "cli/imagefile.h"
+
+#include <iostream>
+
+#include "cli/errors.h"
+#include "cli/output.h"
+#include "fields/imagediff.h"
+#include "image/fileio.h"
+#include "image/imageops.h"
+
+namespace sorvane::cli {
+
+ByteStore loadImage(const std::string& file)
+{
+    ReadResult read = readImageFile(file);
+    if (!read.ok())
+        failed(file + ": " + read.error);
+    ByteStore image;
+    image.load(std::move(read.bytes));
+    return image;
+}
+
+int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& output)
+{
+    if (image.empty())
+        failed(file + ": " + emptyImageText);
+    // The save stores the checksum into the last byte: show that change too.
+    image.writeByte(image.byteCount() - 1, computeChecksum(image));
+    ByteStore loaded;
+    loaded.assign(std::vector<std::uint8_t>(image.reference().begin(), image.reference().end()));
+    const std::vector<ChangedRange> changes = changedRanges(loaded.bytes(), image.bytes());
+    for (const ChangedRange& range : changes)
+        printLine(std::cout, changeLine(loaded, image, range, true));
+    if (changes.empty())
+        printLine(std::cout, "No byte changes.");
+    if (output.dryRun()) {
+        printLine(std::cout, "Dry run: nothing written. Give -o OUT or --in-place to save.");
+        return exitSuccess;
+    }
+    const std::string target = output.inPlace ? file : output.outFile;
+    const SaveResult saved = saveImageFile(image, target);
+    if (!saved.ok())
+        failed(saved.message);
+    printLine(std::cout, "Saved " + target + ".");
+    return exitSuccess;
+}
+
+}  // namespace sorvane::cli

@@ -1,0 +1,25 @@
+#pragma once
+// Reading the image a command works on, and writing it back when asked to.
+
+#include <string>
+
+#include "image/bytestore.h"
+
+namespace sorvane::cli {
+
+// The file whole, as both the working and the reference image; a file that cannot
+// be read fails the command with "FILE: reason".
+ByteStore loadImage(const std::string& file);
+
+// Where an edited image goes: nowhere (a dry run), another file, or back over its own.
+struct OutputChoice {
+    std::string outFile;
+    bool inPlace = false;
+    bool dryRun() const { return outFile.empty() && !inPlace; }
+};
+
+// Prints the bytes the edits changed (and the checksum the save stores), then
+// saves atomically unless it is a dry run. The image's last byte takes the checksum.
+int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& output);
+
+}  // namespace sorvane::cli

@@ -1,0 +1,52 @@
+#pragma once
+// Everything the command line prints as text goes through here, so that no byte of
+// an image (or of a crafted file name) reaches the terminal raw: a version text
+// holding ESC [ 3 1 m would otherwise recolour the terminal.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "fields/imagediff.h"
+#include "fields/validation.h"
+
+namespace sorvane::cli {
+
+using Json = nlohmann::ordered_json;  // keys stay in the order they were added
+
+// UTF-8 text with every control character (0-31, 127, 128-159) and every byte that
+// is not valid UTF-8 written as \xNN, and a backslash as \\.
+std::string terminalSafe(std::string_view utf8);
+
+// One line of text output on out, made safe.
+void printLine(std::ostream& out, std::string_view utf8);
+
+// "Label:" padded to a column, then the value.
+std::string labelled(std::string_view label, std::string_view value);
+
+// Two-digit hex bytes separated by spaces; after 16 bytes the rest is counted.
+std::string bytesText(std::span<const std::uint8_t> bytes);
+
+// "187-188", or "572" for one byte.
+std::string rangeText(Pos first, Pos last);
+
+// A changed range of b against a: "core clock 187-188: 200 Mhz -> 300 Mhz".
+// With showBytes the bytes follow: "core clock 187-188: 200 Mhz -> 300 Mhz  [C8 00 -> 2C 01]".
+// A range outside the known fields shows its bytes either way.
+std::string changeLine(const ByteStore& a, const ByteStore& b, const ChangedRange& range, bool showBytes);
+
+std::string_view severityWord(Severity severity);
+std::string checkLine(const Check& check);
+
+// JSON for one-byte-per-character image text, or null.
+Json jsonText(const std::optional<std::string>& text);
+
+// The JSON on out, two-space indented; text that is not valid UTF-8 becomes U+FFFD.
+void printJson(std::ostream& out, const Json& json);
+
+}  // namespace sorvane::cli

@@ -1,0 +1,60 @@
+#pragma once
+// The settings `set` and `apply` write. Each is checked against what its editor
+// offers (the same list of values), then written with the very function the
+// editor's tab calls for the same pick, so both write the same bytes.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/output.h"
+#include "image/bytestore.h"
+
+namespace sorvane::cli {
+
+// Writes one setting into the image; throws when the image cannot take it
+// (its field lies outside the image, or the editor would not offer the change).
+using Writer = std::function<void(ByteStore&)>;
+
+// One setting, checked and ready to write.
+struct Edit {
+    std::string source;  // "--core-clock" or "core_clock_mhz": what the user gave, for messages
+    Writer write;
+};
+
+// The JSON type a profile gives the setting's value in.
+enum class ProfileType { Integer, Boolean, Text, IntegerOrText };
+
+struct SettingSpec {
+    std::string_view option;      // without the dashes: "core-clock"
+    std::string_view valueName;   // "MHZ"
+    std::string_view help;
+    std::string_view profileKey;  // the key of `info --json`; "boot.soft_tv" lies in the object "boot"
+    ProfileType profileType;
+    // Image text: given as UTF-8 and written one byte per character; on the
+    // command line \n, \r, \\ and \xNN stand for their bytes.
+    bool imageText;
+    Writer (*parse)(std::string_view value);  // throws a usage error naming what is allowed
+};
+
+// Every setting but the timings, in the order they are written.
+std::span<const SettingSpec> settingSpecs();
+
+// The key of `info --json` that holds the timings, one key per timing.
+inline constexpr std::string_view timingsKey = "timings";
+
+// A setting from the command line.
+Edit optionEdit(const SettingSpec& spec, std::string_view value);
+// "--timing NAME=VALUE".
+Edit timingOptionEdit(std::string_view nameValue);
+// The editable keys a profile holds, in the profile's order. Keys that `info --json`
+// prints but no editor writes (sizes, checksums, PLL figures) are passed over, as
+// is every null; any other key is a usage error.
+std::vector<Edit> profileEdits(const Json& profile);
+
+// Writes the edits in order; the first the image cannot take fails the command.
+void applyEdits(ByteStore& image, const std::vector<Edit>& edits);
+
+}  // namespace sorvane::cli

@@ -1,0 +1,130 @@
+#include "fields/fieldmap.h"
+
+#include <cstdio>
+
+#include "fields/clocks.h"
+#include "fields/timings.h"
+#include "fields/voltage.h"
+#include "image/identify.h"
+#include "image/imageops.h"
+
+namespace sorvane {
+
+namespace {
+
+std::string hexByte(std::uint8_t b) { return "0x" + toHex(b, 2); }
+
+std::string oneDecimal(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string quoted(const std::string& text) { return '"' + text + '"'; }
+
+// The timings that live in the byte, in table order.
+std::vector<const Timing*> timingsIn(Pos pos)
+{
+    std::vector<const Timing*> found;
+    for (const Timing& timing : timings)
+        if (timing.pos == pos)
+            found.push_back(&timing);
+    return found;
+}
+
+std::string describeSizeByte(std::uint8_t b)
+{
+    return hexByte(b) + " (" + std::to_string(std::int64_t{b} * sizeUnit) + " bytes)";
+}
+
+std::string describePll(const ByteStore& image, const KnownField& field)
+{
+    const std::string pll = readHex(image, field.pos, field.len);
+    return pll + " (" + oneDecimal(pllFrequency(pll)) + " MHz)";
+}
+
+std::string describeTimings(const ByteStore& image, Pos pos)
+{
+    std::string text;
+    for (const Timing* timing : timingsIn(pos)) {
+        if (!text.empty())
+            text += ", ";
+        text += std::string(timing->key) + " " + std::to_string(*readTiming(image, pos, timing->part));
+    }
+    return text;
+}
+
+std::string describeVoltage(const ByteStore& image)
+{
+    if (const std::optional<int> index = readVoltage(image))
+        return std::string(voltagePatterns[static_cast<std::size_t>(*index)].name);
+    return readHex(image, memVoltPos, memVoltLen);
+}
+
+std::string describeWord(const ByteStore& image, Pos pos)
+{
+    return "0x" + reverseHexPairs(readHex(image, pos, 2));
+}
+
+}  // namespace
+
+KnownField checksumField(Pos length) { return {"checksum", length - 1, 1, FieldKind::Checksum}; }
+
+std::optional<KnownField> fieldAt(Pos pos, Pos length)
+{
+    if (length >= 1 && pos == length - 1)
+        return checksumField(length);
+    for (const KnownField& field : knownFields)
+        if (pos >= field.pos && pos < field.pos + field.len)
+            return field;
+    return std::nullopt;
+}
+
+std::vector<KnownField> fieldsIn(Pos pos, Pos len, Pos length)
+{
+    std::vector<KnownField> found;
+    for (Pos p = pos; p < pos + len; ++p)
+        if (const std::optional<KnownField> field = fieldAt(p, length); field && (found.empty() || found.back() != *field))
+            found.push_back(*field);
+    return found;
+}
+
+std::string fieldName(const KnownField& field)
+{
+    if (field.kind != FieldKind::TimingByte)
+        return std::string(field.name);
+    std::string name(field.name);
+    char separator = ' ';
+    for (const Timing* timing : timingsIn(field.pos)) {
+        name += separator;
+        name += timing->key;
+        separator = '/';
+    }
+    return name;
+}
+
+std::optional<std::string> describeField(const ByteStore& image, const KnownField& field)
+{
+    if (!image.holds(field.pos, field.len))
+        return std::nullopt;
+    const std::uint8_t first = image.readByte(field.pos);
+    switch (field.kind) {
+    case FieldKind::SizeByte: return describeSizeByte(first);
+    case FieldKind::Text: return quoted(*fieldText(image, field.pos, field.len));
+    case FieldKind::SignOn: return quoted(*fieldText(image, signonPos, signonLen));
+    case FieldKind::SubId: return describeWord(image, field.pos);
+    case FieldKind::DisplayTime: return std::to_string(first);
+    case FieldKind::BootFlags: return hexByte(first);
+    case FieldKind::TvMode: return std::to_string(first);
+    case FieldKind::PllSetting: return describePll(image, field);
+    case FieldKind::Clock: return std::to_string(*readClock(image, field.pos)) + " Mhz";
+    case FieldKind::TimingByte: return describeTimings(image, field.pos);
+    case FieldKind::MessageColor: return std::to_string(first);
+    case FieldKind::Voltage: return describeVoltage(image);
+    case FieldKind::Checksum: return hexByte(first);
+    }
+    return std::nullopt;
+}
+
+}  // namespace sorvane

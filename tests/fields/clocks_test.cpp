@@ -270,3 +270,21 @@ TEST(ClockFields, IndexOutsideTheListIsRefusedWithoutWriting)
     EXPECT_THROW(writeClock(image, coreClockPos, clockItemCount), std::out_of_range);
     EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), before);
 }
+
+TEST(ClockFields, OnlyAListedClockHasAnItemIndex)
+{
+    EXPECT_EQ(clockItemIndex(85), 0);
+    EXPECT_EQ(clockItemIndex(300), 215);
+    EXPECT_EQ(clockItemIndex(305), 216);
+    EXPECT_EQ(clockItemIndex(400), 235);
+    for (int mhz : {0, 84, 301, 303, 401, 405})
+        EXPECT_FALSE(clockItemIndex(mhz).has_value()) << mhz;
+}
+
+TEST(ClockFields, ThePllSettingIsReadInImageOrder)
+{
+    const ByteStore image = BiosBuilder().store();
+    EXPECT_EQ(readPllSetting(image, coreClockPos), "7C08");
+    EXPECT_EQ(readPllSetting(image, memClockPos), "3F02");
+    EXPECT_FALSE(readPllSetting(BiosBuilder(185).store(), coreClockPos).has_value());
+}

@@ -97,3 +97,12 @@ TEST(Timings, ByteOutsideAShortImageIsNeitherReadNorWritten)
     EXPECT_EQ(Bytes(shortImage.bytes().begin(), shortImage.bytes().end()), before);
     EXPECT_EQ(empty.byteCount(), 0);
 }
+
+TEST(TimingTable, ShortNamesFindTheirTiming)
+{
+    EXPECT_EQ(findTiming("tRP")->pos, timingPos1);
+    EXPECT_EQ(findTiming("tDPL")->caption, "tDPL (tWR):");
+    EXPECT_EQ(findTiming("tMRD")->part, TimingPart::WholeByte);
+    EXPECT_EQ(findTiming("trp"), nullptr);
+    EXPECT_EQ(findTiming("tWR"), nullptr);
+}

@@ -67,3 +67,11 @@ TEST(Voltage, ShortImageOrUnknownIndexChangesNothing)
     EXPECT_EQ(readVoltage(image), 0);
     EXPECT_TRUE(readVoltage(BiosBuilder(1347).store()).has_value());  // the last byte is the checksum
 }
+
+TEST(VoltageNames, NameOfAListItemGivesItsIndex)
+{
+    EXPECT_EQ(voltageIndex("Hynix"), 0);
+    EXPECT_EQ(voltageIndex("Samsung"), 1);
+    EXPECT_FALSE(voltageIndex("samsung").has_value());
+    EXPECT_FALSE(voltageIndex("").has_value());
+}

@@ -23,6 +23,20 @@ namespace sorvane::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The bytes with the last one set so that all of them sum to a multiple of 256.
+// Worked out here rather than with the product's checksum function, so that a
+// wrong rule there cannot hide behind images built with it.
+inline Bytes checksummed(Bytes bytes)
+{
+    if (bytes.size() >= 2) {
+        unsigned sum = 0;
+        for (std::size_t p = 0; p + 1 < bytes.size(); ++p)
+            sum += bytes[p];
+        bytes.back() = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+    }
+    return bytes;
+}
+
 class BiosBuilder {
 public:
     explicit BiosBuilder(std::size_t size = 65536) : bytes_(size, 0)
@@ -64,22 +78,30 @@ public:
                 bytes_[pos++] = static_cast<std::uint8_t>(c);
         return *this;
     }
+    // What a PC's firmware looks for before it runs the image: 55 AA, and at the
+    // pointer at 0x18 a PCI data structure for an XGI XG40 display controller,
+    // x86 code, as long as the image, the last image of the ROM. The checksum is
+    // made right again.
+    BiosBuilder& romHeader(std::size_t pciPos = 0x100)
+    {
+        at(0, {0x55, 0xAA});
+        at(0x18, {static_cast<std::uint8_t>(pciPos & 0xFF), static_cast<std::uint8_t>(pciPos >> 8)});
+        const auto units = static_cast<std::uint16_t>(bytes_.size() / sizeUnit);
+        text(pciPos, "PCIR");
+        at(pciPos + 4, {0xCA, 0x18, 0x40, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x03,
+                        static_cast<std::uint8_t>(units & 0xFF), static_cast<std::uint8_t>(units >> 8), 0x00, 0x00,
+                        0x00, 0x80, 0x00, 0x00});
+        return fixChecksum();
+    }
     BiosBuilder& sizeByte(std::uint8_t v)
     {
         bytes_.at(sizeBytePos) = v;
         return *this;
     }
-    // Makes the bytes sum to a multiple of 256 again. Worked out here rather than
-    // with the product's checksum function, so that a wrong rule there cannot hide
-    // behind images built with it.
+    // Makes the bytes sum to a multiple of 256 again (see checksummed).
     BiosBuilder& fixChecksum()
     {
-        if (bytes_.size() >= 2) {
-            unsigned sum = 0;
-            for (std::size_t p = 0; p + 1 < bytes_.size(); ++p)
-                sum += bytes_[p];
-            bytes_.back() = static_cast<std::uint8_t>((256 - sum % 256) % 256);
-        }
+        bytes_ = checksummed(std::move(bytes_));
         return *this;
     }
 

@@ -5,7 +5,10 @@
 #include <iostream>
 
 #include "cli/imagefile.h"
+#include "fields/boot.h"
 #include "fields/clocks.h"
+#include "fields/ids.h"
+#include "fields/signon.h"
 #include "fields/timings.h"
 #include "fields/voltage.h"
 #include "image/identify.h"
@@ -58,6 +61,17 @@ struct ImageFacts {
     Clock memory;
     std::array<std::optional<int>, timings.size()> timingValues;
     std::optional<std::string> voltage;
+
+    std::optional<std::string> subVendorId;
+    std::optional<std::string> subSystemId;
+    std::optional<bool> displayMessages;
+    std::optional<bool> softTv;
+    std::optional<int> messageColor;
+    std::optional<std::string> messageColorName;  // the list item, none for a number no item stands for
+    std::optional<int> displayTime;
+    std::optional<int> tvModeCode;
+    std::optional<std::string> tvMode;
+    std::optional<std::string> signOn;
 };
 
 ImageFacts::Clock readClockFacts(const ByteStore& image, Pos clockPos)
@@ -88,6 +102,19 @@ ImageFacts readFacts(const ByteStore& image)
         facts.timingValues[i] = readTiming(image, timings[i].pos, timings[i].part);
     if (const std::optional<int> pattern = readVoltage(image))
         facts.voltage = std::string(voltagePatterns[static_cast<std::size_t>(*pattern)].name);
+    facts.subVendorId = readSubId(image, vendorIdPos);
+    facts.subSystemId = readSubId(image, subsysIdPos);
+    facts.displayMessages = readBootFlag(image, BootFlag::BootMessages);
+    facts.softTv = readBootFlag(image, BootFlag::SoftTv);
+    facts.messageColor = readMessageColor(image);
+    if (facts.messageColor)
+        if (const std::optional<std::string_view> item = messageColorItem(*facts.messageColor))
+            facts.messageColorName = std::string(*item);
+    facts.displayTime = readDisplayTime(image);
+    facts.tvModeCode = readTvMode(image);
+    if (const std::optional<int> index = facts.tvModeCode ? tvModeIndex(*facts.tvModeCode) : std::nullopt)
+        facts.tvMode = std::string(tvModes[static_cast<std::size_t>(*index)].name);
+    facts.signOn = readSignOnText(image);
     return facts;
 }
 
@@ -108,7 +135,38 @@ Json timingsJson(const ImageFacts& facts)
     return object;
 }
 
+Json bootJson(const ImageFacts& facts)
+{
+    const auto same = [](const auto& v) { return v; };
+    Json object;
+    object["display_messages"] = jsonOr(facts.displayMessages, same);
+    object["soft_tv"] = jsonOr(facts.softTv, same);
+    object["message_color"] = jsonOr(facts.messageColor, same);
+    object["message_color_name"] = jsonOr(facts.messageColorName, same);
+    object["display_time"] = jsonOr(facts.displayTime, same);
+    object["tv_mode"] = jsonOr(facts.tvMode, same);
+    object["tv_mode_code"] = jsonOr(facts.tvModeCode, same);
+    return object;
+}
+
 // ---- text --------------------------------------------------------------------------
+
+std::string onOff(const std::optional<bool>& on) { return on ? (*on ? "on" : "off") : "--"; }
+
+// "Red (4)", or "16 (no list item)".
+std::string listedValue(const std::optional<int>& stored, const std::optional<std::string>& item)
+{
+    if (!stored)
+        return "--";
+    return item ? *item + " (" + std::to_string(*stored) + ")" : std::to_string(*stored) + " (no list item)";
+}
+
+std::optional<std::string> displayTimeItem(const std::optional<int>& tenths)
+{
+    if (!tenths || *tenths >= displayTimeItemCount)
+        return std::nullopt;
+    return displayTimeText(*tenths, ".");
+}
 
 std::string orDashes(const std::optional<std::string>& text) { return text ? latin1ToUtf8(*text) : "--"; }
 
@@ -155,6 +213,8 @@ Json infoJson(const std::string& file, const ByteStore& image)
     j["version"] = jsonText(facts.basic.version);
     j["date"] = jsonText(facts.basic.date);
     j["product"] = jsonText(facts.basic.product);
+    j["sub_vendor_id"] = jsonOr(facts.subVendorId, text);
+    j["sub_system_id"] = jsonOr(facts.subSystemId, text);
     j["core_clock_mhz"] = jsonOr(facts.core.mhz, [](int v) { return v; });
     j["mem_clock_mhz"] = jsonOr(facts.memory.mhz, [](int v) { return v; });
     j["core_clock_item"] = jsonOr(facts.core.item, text);
@@ -165,6 +225,8 @@ Json infoJson(const std::string& file, const ByteStore& image)
     j["mem_pll_mhz"] = jsonOr(facts.memory.pllMhz, oneDecimal);
     j["timings"] = timingsJson(facts);
     j["memory_voltage"] = jsonOr(facts.voltage, text);
+    j["boot"] = bootJson(facts);
+    j["signon"] = jsonText(facts.signOn);
     return j;
 }
 
@@ -183,12 +245,20 @@ std::vector<std::string> infoLines(const std::string& file, const ByteStore& ima
         labelled("Stored checksum", hexOrDashes(facts.figures.actualChecksum, 2)),
         labelled("Calculated checksum", hexOrDashes(facts.figures.calculatedChecksum, 2)),
         labelled("Integrity", integrityWord(facts.integrity)),
+        labelled("Sub Vendor ID", facts.subVendorId ? "0x" + *facts.subVendorId : "--"),
+        labelled("Sub System ID", facts.subSystemId ? "0x" + *facts.subSystemId : "--"),
         labelled("Core clock", clockText(facts.core, false)),
         labelled("Memory clock", clockText(facts.memory, true)),
     };
     for (std::size_t i = 0; i < timings.size(); ++i)
         lines.push_back(labelled(captionLabel(timings[i].caption), number(facts.timingValues[i])));
     lines.push_back(labelled("Memory voltage", facts.voltage.value_or("--")));
+    lines.push_back(labelled("Display messages", onOff(facts.displayMessages)));
+    lines.push_back(labelled("Soft TV", onOff(facts.softTv)));
+    lines.push_back(labelled("Message color", listedValue(facts.messageColor, facts.messageColorName)));
+    lines.push_back(labelled("Display time", listedValue(facts.displayTime, displayTimeItem(facts.displayTime))));
+    lines.push_back(labelled("TV mode", listedValue(facts.tvModeCode, facts.tvMode)));
+    lines.push_back(labelled("Sign-on", orDashes(facts.signOn)));
     return lines;
 }
 

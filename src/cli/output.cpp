@@ -82,8 +82,6 @@ std::string terminalSafe(std::string_view utf8)
         }
         if (isControl(*c))
             out += escaped(static_cast<unsigned>(*c));
-        else if (*c == '\\')
-            out += "\\\\";
         else
             out.append(utf8.substr(at, length));
         at += length;

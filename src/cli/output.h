@@ -20,7 +20,7 @@ namespace sorvane::cli {
 using Json = nlohmann::ordered_json;  // keys stay in the order they were added
 
 // UTF-8 text with every control character (0-31, 127, 128-159) and every byte that
-// is not valid UTF-8 written as \xNN, and a backslash as \\.
+// is not valid UTF-8 written as \xNN.
 std::string terminalSafe(std::string_view utf8);
 
 // One line of text output on out, made safe.

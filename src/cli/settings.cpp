@@ -5,7 +5,10 @@
 
 #include "cli/errors.h"
 #include "cli/info.h"
+#include "fields/boot.h"
 #include "fields/clocks.h"
+#include "fields/ids.h"
+#include "fields/signon.h"
 #include "fields/timings.h"
 #include "fields/voltage.h"
 #include "image/imageops.h"
@@ -104,42 +107,129 @@ Writer timingWriter(std::string_view name, std::string_view value)
     };
 }
 
+// ---- sub IDs -----------------------------------------------------------------------
+
+Writer subIdWriter(Pos pos, std::string_view value)
+{
+    // The hex form info prints ("0x18CA") is taken too.
+    const std::string_view digits =
+        value.starts_with("0x") || value.starts_with("0X") ? value.substr(2) : value;
+    if (digits.empty())
+        badUsage("an ID has one to four hex digits");
+    if (const std::optional<std::string_view> problem = subIdTextProblem(digits))
+        badUsage(inQuotes(value) + ": " + std::string(*problem));
+    return [pos, text = std::string(digits)](ByteStore& image) {
+        ThrowingMessages messages;
+        writeSubId(image, messages, pos, text);
+    };
+}
+
+Writer parseSubVendorId(std::string_view value) { return subIdWriter(vendorIdPos, value); }
+Writer parseSubSystemId(std::string_view value) { return subIdWriter(subsysIdPos, value); }
+
+// ---- boot settings -----------------------------------------------------------------
+
+Writer bootFlagWriter(BootFlag flag, std::string_view value)
+{
+    if (value != "on" && value != "off")
+        badUsage(inQuotes(value) + " is not allowed: on or off");
+    return [flag, on = value == "on"](ByteStore& image) { writeBootFlag(image, flag, on); };
+}
+
+Writer parseDisplayMessages(std::string_view value) { return bootFlagWriter(BootFlag::BootMessages, value); }
+Writer parseSoftTv(std::string_view value) { return bootFlagWriter(BootFlag::SoftTv, value); }
+
+template <std::size_t N, class Name>
+std::string itemNames(const std::array<Name, N>& items, std::string_view (*nameOf)(const Name&))
+{
+    std::string names;
+    for (const Name& item : items)
+        names += (names.empty() ? "" : ", ") + std::string(nameOf(item));
+    return names;
+}
+
+template <std::size_t N, class Name>
+std::optional<int> itemIndex(const std::array<Name, N>& items, std::string_view (*nameOf)(const Name&),
+                             std::string_view value)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (nameOf(items[i]) == value)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::string_view colorName(const std::string_view& name) { return name; }
+std::string_view tvModeName(const TvMode& mode) { return mode.name; }
+
+Writer parseMessageColor(std::string_view value)
+{
+    std::optional<int> index = itemIndex(messageColorNames, colorName, value);
+    if (const std::optional<int> number = decimalValue(value);
+        number && *number >= 1 && *number <= static_cast<int>(messageColorNames.size()))
+        index = *number - 1;
+    if (!index)
+        badUsage(inQuotes(value) + " is not a message color: 1 to " + std::to_string(messageColorNames.size()) +
+                 " or a name: " + itemNames(messageColorNames, colorName));
+    return [index = *index](ByteStore& image) { writeMessageColor(image, index); };
+}
+
+Writer parseDisplayTime(std::string_view value)
+{
+    const int tenths = valueInRange(value, 0, displayTimeItemCount - 1);
+    return [tenths](ByteStore& image) { writeDisplayTime(image, tenths); };
+}
+
+Writer parseTvMode(std::string_view value)
+{
+    const std::optional<int> index = itemIndex(tvModes, tvModeName, value);
+    if (!index)
+        badUsage(inQuotes(value) + " is not a TV mode: " + itemNames(tvModes, tvModeName));
+    return [index = *index](ByteStore& image) { writeTvMode(image, index); };
+}
+
+// ---- sign-on text ------------------------------------------------------------------
+
+Writer signOnWriter(std::string bytes)
+{
+    if (bytes.find('\0') != std::string::npos)
+        badUsage("the sign-on text cannot hold a zero byte: it would end the text there");
+    if (bytes.size() > static_cast<std::size_t>(signonLen))
+        badUsage("the text takes " + std::to_string(bytes.size()) + " bytes (a line break two); the field holds " +
+                 std::to_string(signonLen));
+    return [bytes = std::move(bytes)](ByteStore& image) { writeSignOnText(image, bytes); };
+}
+
+// A profile holds the stored bytes as they are, line breaks as CR LF.
+Writer parseSignOnBytes(std::string_view bytes) { return signOnWriter(std::string(bytes)); }
+
 // ---- the table ---------------------------------------------------------------------
 
-constexpr std::array<SettingSpec, 3> specs{{
+constexpr std::array<SettingSpec, 11> specs{{
+    {"sub-vendor-id", "HEX", "Sub vendor ID, one to four hex digits, written as a 16-bit number", "sub_vendor_id",
+     ProfileType::Text, TextForm::Plain, parseSubVendorId},
+    {"sub-system-id", "HEX", "Sub system ID, one to four hex digits, written as a 16-bit number", "sub_system_id",
+     ProfileType::Text, TextForm::Plain, parseSubSystemId},
     {"core-clock", "MHZ", "3D core clock, one of the list's clocks (85-300, 305-400 in steps of 5)",
-     "core_clock_mhz", ProfileType::Integer, false, parseCoreClock},
+     "core_clock_mhz", ProfileType::Integer, TextForm::Plain, parseCoreClock},
     {"mem-clock", "MHZ", "3D memory clock, one of the list's clocks (85-300, 305-400 in steps of 5)",
-     "mem_clock_mhz", ProfileType::Integer, false, parseMemoryClock},
+     "mem_clock_mhz", ProfileType::Integer, TextForm::Plain, parseMemoryClock},
     {"memory-voltage", "Hynix|Samsung", "Memory voltage pattern; only on an image that holds one of the two",
-     "memory_voltage", ProfileType::Text, false, parseMemoryVoltage},
+     "memory_voltage", ProfileType::Text, TextForm::Plain, parseMemoryVoltage},
+    {"display-messages", "on|off", "Display Boot Messages", "boot.display_messages", ProfileType::Boolean,
+     TextForm::Plain, parseDisplayMessages},
+    {"soft-tv", "on|off", "Soft setting for TV", "boot.soft_tv", ProfileType::Boolean, TextForm::Plain,
+     parseSoftTv},
+    {"message-color", "NAME|1-15", "Boot message color: Blue, Green, ... White intensified, or its number",
+     "boot.message_color", ProfileType::IntegerOrText, TextForm::Plain, parseMessageColor},
+    {"display-time", "TENTHS", "Boot message display time in tenths of a second, 0-60", "boot.display_time",
+     ProfileType::Integer, TextForm::Plain, parseDisplayTime},
+    {"tv-mode", "NTSC|PAL|PAL-M|PAL-N", "TV standard", "boot.tv_mode", ProfileType::Text, TextForm::Plain,
+     parseTvMode},
+    {"signon", "TEXT", "OEM sign-on text, at most 59 bytes; a line break (or \\n) is written as CR LF, \\xNN "
+     "is the byte NN, \\\\ a backslash", "signon", ProfileType::Text, TextForm::ImageBytes, parseSignOnBytes},
 }};
 
 // ---- values as text ----------------------------------------------------------------
-
-// \n, \r, \\ and \xNN in image text given on the command line.
-std::string unescaped(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (next == 'n' || next == 'r' || next == '\\') {
-            out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
-            ++i;
-        } else if (next == 'x' && i + 3 < text.size() && hexDigitValue(text[i + 2]) >= 0 &&
-                   hexDigitValue(text[i + 3]) >= 0) {
-            out += static_cast<char>(hexValue(text.substr(i + 2, 2)));
-            i += 3;
-        } else {
-            badUsage("a backslash starts \\n, \\r, \\\\ or \\xNN (two hex digits)");
-        }
-    }
-    return out;
-}
 
 std::string imageBytes(std::string_view utf8)
 {
@@ -149,6 +239,40 @@ std::string imageBytes(std::string_view utf8)
     if (!result.ok())
         badUsage(inQuotes(result.refused) + " has no one-byte code; image text takes the characters U+0000 to U+00FF");
     return result.bytes;
+}
+
+// The sign-on text given on the command line, read as the editor's memo reads
+// typed text: every line break (or \n) is one, written CR LF; \xNN stands for the
+// byte NN and \\ for a backslash.
+std::string signOnOptionBytes(std::string_view utf8)
+{
+    const std::string typed = imageBytes(utf8);
+    std::u16string memo;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(typed[i]);
+        const std::string_view rest = std::string_view(typed).substr(i);
+        if (c != '\\') {
+            memo += static_cast<char16_t>(c);
+        } else if (rest.starts_with("\\n")) {
+            memo += u'\n';
+            ++i;
+        } else if (rest.starts_with("\\\\")) {
+            memo += u'\\';
+            ++i;
+        } else if (rest.size() >= 4 && rest[1] == 'x' && isHex(rest.substr(2, 2))) {
+            const auto b = static_cast<std::uint8_t>(hexValue(rest.substr(2, 2)));
+            if (b == 0)
+                badUsage("the sign-on text cannot hold a zero byte: it would end the text there");
+            memo += memoCharFromByte(b);
+            i += 3;
+        } else {
+            badUsage("a backslash starts \\n, \\\\ or \\xNN (two hex digits)");
+        }
+    }
+    const std::optional<std::string> bytes = signOnFromMemoText(normalizeLineBreaks(memo));
+    if (!bytes)
+        badUsage("the sign-on text holds a character without a one-byte code");
+    return *bytes;
 }
 
 Edit checkedEdit(std::string source, const std::function<Writer()>& parse)
@@ -174,7 +298,8 @@ std::string profileValueText(const SettingSpec& spec, const Json& value)
         badUsage("true or false is expected");
     case ProfileType::Text:
         if (value.is_string())
-            return spec.imageText ? imageBytes(value.get<std::string>()) : value.get<std::string>();
+            return spec.textForm == TextForm::ImageBytes ? imageBytes(value.get<std::string>())
+                                                         : value.get<std::string>();
         badUsage("a text is expected");
     case ProfileType::IntegerOrText:
         if (integer)
@@ -243,7 +368,7 @@ std::span<const SettingSpec> settingSpecs() { return specs; }
 Edit optionEdit(const SettingSpec& spec, std::string_view value)
 {
     return checkedEdit("--" + std::string(spec.option), [&] {
-        return spec.parse(spec.imageText ? unescaped(imageBytes(value)) : std::string(value));
+        return spec.parse(spec.textForm == TextForm::ImageBytes ? signOnOptionBytes(value) : std::string(value));
     });
 }
 

@@ -24,6 +24,11 @@ struct Edit {
     Writer write;
 };
 
+// How a value given as text reaches the parser: as it is, or as image text, one
+// byte per character (from UTF-8; on the command line with the memo's line breaks
+// and the escapes \n, \\ and \xNN).
+enum class TextForm { Plain, ImageBytes };
+
 // The JSON type a profile gives the setting's value in.
 enum class ProfileType { Integer, Boolean, Text, IntegerOrText };
 
@@ -33,9 +38,7 @@ struct SettingSpec {
     std::string_view help;
     std::string_view profileKey;  // the key of `info --json`; "boot.soft_tv" lies in the object "boot"
     ProfileType profileType;
-    // Image text: given as UTF-8 and written one byte per character; on the
-    // command line \n, \r, \\ and \xNN stand for their bytes.
-    bool imageText;
+    TextForm textForm;
     Writer (*parse)(std::string_view value);  // throws a usage error naming what is allowed
 };
 

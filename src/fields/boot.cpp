@@ -66,6 +66,14 @@ std::optional<MessageColorShown> messageColorShown(int stored)
     return MessageColorShown{stored - 1, msgColors[static_cast<std::size_t>(stored - 1)]};
 }
 
+std::optional<std::string_view> messageColorItem(int stored)
+{
+    const std::optional<MessageColorShown> shown = messageColorShown(stored);
+    if (!shown || shown->listIndex >= static_cast<int>(messageColorNames.size()))
+        return std::nullopt;
+    return messageColorNames[static_cast<std::size_t>(shown->listIndex)];
+}
+
 void writeMessageColor(ByteStore& image, int index)
 {
     requireIndex(index, messageColorNames.size(), "message colour");

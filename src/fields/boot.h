@@ -64,6 +64,9 @@ struct MessageColorShown {
     Rgb color;
 };
 std::optional<MessageColorShown> messageColorShown(int stored);
+// The list item a stored colour number selects; none for a number no item stands
+// for (0, 16 and above).
+std::optional<std::string_view> messageColorItem(int stored);
 // Stores the colour number of list item `index` (0..14), that is index + 1.
 void writeMessageColor(ByteStore& image, int index);
 

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "fields/boot.h"
 #include "fields/clocks.h"
+#include "fields/ids.h"
+#include "fields/signon.h"
 #include "fields/timings.h"
 #include "fields/voltage.h"
 #include "image/identify.h"
@@ -62,9 +65,39 @@ std::string describeVoltage(const ByteStore& image)
     return readHex(image, memVoltPos, memVoltLen);
 }
 
-std::string describeWord(const ByteStore& image, Pos pos)
+std::string describeBootFlags(const ByteStore& image)
 {
-    return "0x" + reverseHexPairs(readHex(image, pos, 2));
+    const auto onOff = [&](BootFlag flag) { return *readBootFlag(image, flag) ? "on" : "off"; };
+    return hexByte(image.readByte(bootFlagsPos)) + " (messages " + onOff(BootFlag::BootMessages) + ", soft TV " +
+           onOff(BootFlag::SoftTv) + ")";
+}
+
+// The list item that stands for the value, or the value itself.
+std::string describeListed(int stored, const std::optional<std::string>& item)
+{
+    return item ? *item : std::to_string(stored);
+}
+
+std::string describeMessageColor(const ByteStore& image)
+{
+    const int stored = *readMessageColor(image);
+    const std::optional<std::string_view> item = messageColorItem(stored);
+    return describeListed(stored, item ? std::optional<std::string>(*item) : std::nullopt);
+}
+
+std::string describeDisplayTime(const ByteStore& image)
+{
+    const int tenths = *readDisplayTime(image);
+    return describeListed(tenths, tenths < displayTimeItemCount ? std::optional(displayTimeText(tenths, "."))
+                                                                 : std::nullopt);
+}
+
+std::string describeTvMode(const ByteStore& image)
+{
+    const int code = *readTvMode(image);
+    const std::optional<int> index = tvModeIndex(code);
+    return describeListed(code, index ? std::optional<std::string>(tvModes[static_cast<std::size_t>(*index)].name)
+                                      : std::nullopt);
 }
 
 }  // namespace
@@ -112,15 +145,15 @@ std::optional<std::string> describeField(const ByteStore& image, const KnownFiel
     switch (field.kind) {
     case FieldKind::SizeByte: return describeSizeByte(first);
     case FieldKind::Text: return quoted(*fieldText(image, field.pos, field.len));
-    case FieldKind::SignOn: return quoted(*fieldText(image, signonPos, signonLen));
-    case FieldKind::SubId: return describeWord(image, field.pos);
-    case FieldKind::DisplayTime: return std::to_string(first);
-    case FieldKind::BootFlags: return hexByte(first);
-    case FieldKind::TvMode: return std::to_string(first);
+    case FieldKind::SignOn: return quoted(*readSignOnText(image));
+    case FieldKind::SubId: return "0x" + *readSubId(image, field.pos);
+    case FieldKind::DisplayTime: return describeDisplayTime(image);
+    case FieldKind::BootFlags: return describeBootFlags(image);
+    case FieldKind::TvMode: return describeTvMode(image);
     case FieldKind::PllSetting: return describePll(image, field);
     case FieldKind::Clock: return std::to_string(*readClock(image, field.pos)) + " Mhz";
     case FieldKind::TimingByte: return describeTimings(image, field.pos);
-    case FieldKind::MessageColor: return std::to_string(first);
+    case FieldKind::MessageColor: return describeMessageColor(image);
     case FieldKind::Voltage: return describeVoltage(image);
     case FieldKind::Checksum: return hexByte(first);
     }

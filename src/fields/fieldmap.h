@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fields/signon.h"
 #include "image/bytestore.h"
 #include "image/layout.h"
 
@@ -44,8 +45,8 @@ inline constexpr std::array<KnownField, 23> knownFields{{
     {"size byte", sizeBytePos, 1, FieldKind::SizeByte},
     {"BIOS version", versionPos, versionLen, FieldKind::Text},
     {"BIOS date", datePos, dateLen, FieldKind::Text},
-    {"sub vendor ID", vendorIdPos, 2, FieldKind::SubId},
-    {"sub system ID", subsysIdPos, 2, FieldKind::SubId},
+    {"sub vendor ID", vendorIdPos, subIdLen, FieldKind::SubId},
+    {"sub system ID", subsysIdPos, subIdLen, FieldKind::SubId},
     {"display time", dispTimePos, 1, FieldKind::DisplayTime},
     {"boot flags", bootFlagsPos, 1, FieldKind::BootFlags},
     {"TV mode", tvModePos, 1, FieldKind::TvMode},
@@ -61,7 +62,7 @@ inline constexpr std::array<KnownField, 23> knownFields{{
     {"timings", timingPos6, 1, FieldKind::TimingByte},
     {"timings", timingPos7, 1, FieldKind::TimingByte},
     // The text and the zero byte after it, which every write of the text clears.
-    {"sign-on text", signonPos, signonLen + 1, FieldKind::SignOn},
+    {"sign-on text", signonPos, signOnClearLen, FieldKind::SignOn},
     {"message color", msgColorPos, 1, FieldKind::MessageColor},
     {"product", productPos, productLen, FieldKind::Text},
     {"memory voltage", memVoltPos, memVoltLen, FieldKind::Voltage},

@@ -14,14 +14,19 @@ std::optional<std::string> readSubId(const ByteStore& image, Pos pos)
     return reverseHexPairs(readHex(image, pos, subIdLen));
 }
 
+std::optional<std::string_view> subIdTextProblem(std::string_view text)
+{
+    if (!isHex(text))
+        return notHexText;
+    if (text.size() > static_cast<std::size_t>(subIdDigits))
+        return subIdTooLongText;
+    return std::nullopt;
+}
+
 bool writeSubId(ByteStore& image, Messages& messages, Pos pos, std::string_view text)
 {
-    if (!isHex(text)) {
-        messages.show(std::string(notHexText));
-        return false;
-    }
-    if (text.size() > static_cast<std::size_t>(subIdDigits)) {
-        messages.show(std::string(subIdTooLongText));
+    if (const std::optional<std::string_view> problem = subIdTextProblem(text)) {
+        messages.show(std::string(*problem));
         return false;
     }
     if (text.empty())

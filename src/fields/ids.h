@@ -19,6 +19,10 @@ inline constexpr std::string_view subIdTooLongText = "Error! A sub ID has at mos
 // none when its two bytes do not lie wholly inside the image.
 std::optional<std::string> readSubId(const ByteStore& image, Pos pos);
 
+// What is wrong with a typed ID: notHexText or subIdTooLongText; none for a text
+// of up to four hex digits (the empty text too).
+std::optional<std::string_view> subIdTextProblem(std::string_view text);
+
 // Writes the ID typed as `text` (hex digits in either case, most significant
 // first) at `pos`: always both bytes, the number zero-padded to four digits, so
 // "ab" writes AB 00 and "abc" BC 0A. An empty text writes nothing. A text with a

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "fields/boot.h"
 #include "fields/clocks.h"
+#include "fields/ids.h"
+#include "fields/signon.h"
 #include "fields/timings.h"
 #include "fields/voltage.h"
 #include "support/biosbuilder.h"
@@ -31,6 +34,14 @@ struct SettingCase {
     std::string profile;                     // the same pick for `apply`
     std::vector<Patch> written;              // the bytes the pick leaves
 };
+
+inline std::string repeated(std::string_view text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
 
 inline Bytes imageBefore(const SettingCase& c)
 {
@@ -65,6 +76,41 @@ inline std::function<void(ByteStore&)> voltage(int index)
     return [index](ByteStore& image) { writeVoltage(image, index); };
 }
 
+// The Adv. Info tab's writeVendorId / writeSubsystemId: the text in the edit field.
+inline std::function<void(ByteStore&)> subId(Pos pos, std::string text)
+{
+    return [pos, text](ByteStore& image) {
+        RecordingMessages messages;
+        writeSubId(image, messages, pos, text);
+    };
+}
+
+// The boot tab's check boxes: writeBootMessagesFlag / writeSoftTvFlag.
+inline std::function<void(ByteStore&)> bootFlag(BootFlag flag, bool on)
+{
+    return [flag, on](ByteStore& image) { writeBootFlag(image, flag, on); };
+}
+
+// The boot tab's pickMessageColor / pickDisplayTime / pickTvMode: the item's index.
+inline std::function<void(ByteStore&)> messageColor(int index)
+{
+    return [index](ByteStore& image) { writeMessageColor(image, index); };
+}
+inline std::function<void(ByteStore&)> displayTime(int index)
+{
+    return [index](ByteStore& image) { writeDisplayTime(image, index); };
+}
+inline std::function<void(ByteStore&)> tvMode(int index)
+{
+    return [index](ByteStore& image) { writeTvMode(image, index); };
+}
+
+// The sign-on memo's Apply with the memo holding `memo`.
+inline std::function<void(ByteStore&)> signOn(std::u16string memo)
+{
+    return [memo](ByteStore& image) { writeSignOnText(image, *signOnFromMemoText(memo)); };
+}
+
 }  // namespace picks
 
 inline const std::vector<SettingCase>& settingCases()
@@ -90,6 +136,33 @@ inline const std::vector<SettingCase>& settingCases()
          {{1342, {0x03, 0x83, 0x03, 0x83}}}},
         {"HynixOnASamsungImage", {{1342, {0x03, 0x83, 0x03, 0x83}}}, picks::voltage(0),
          {"--memory-voltage", "Hynix"}, R"({"memory_voltage": "Hynix"})", {{1342, {0x02, 0x82, 0x02, 0x82}}}},
+        {"SubVendorIdOfThreeDigits", {}, picks::subId(vendorIdPos, "abc"), {"--sub-vendor-id", "abc"},
+         R"({"sub_vendor_id": "abc"})", {{74, {0xBC, 0x0A}}}},
+        {"SubSystemIdOfOneDigitWritesBothBytes", {}, picks::subId(subsysIdPos, "1"), {"--sub-system-id", "1"},
+         R"({"sub_system_id": "1"})", {{76, {0x01, 0x00}}}},
+        {"DisplayMessagesOnKeepsTheOtherBits", {{87, {0xDD}}}, picks::bootFlag(BootFlag::BootMessages, true),
+         {"--display-messages", "on"}, R"({"boot": {"display_messages": true}})", {{87, {0xFD}}}},
+        {"DisplayMessagesOff", {{87, {0x22}}}, picks::bootFlag(BootFlag::BootMessages, false),
+         {"--display-messages", "off"}, R"({"boot": {"display_messages": false}})", {{87, {0x02}}}},
+        {"SoftTvOn", {{87, {0x20}}}, picks::bootFlag(BootFlag::SoftTv, true), {"--soft-tv", "on"},
+         R"({"boot": {"soft_tv": true}})", {{87, {0x22}}}},
+        {"MessageColorByName", {}, picks::messageColor(14), {"--message-color", "White intensified"},
+         R"({"boot": {"message_color": "White intensified"}})", {{572, {0x0F}}}},
+        {"MessageColorByNumber", {{572, {0x10}}}, picks::messageColor(3), {"--message-color", "4"},
+         R"({"boot": {"message_color": 4}})", {{572, {0x04}}}},
+        {"DisplayTime", {}, picks::displayTime(25), {"--display-time", "25"}, R"({"boot": {"display_time": 25}})",
+         {{86, {0x19}}}},
+        {"DisplayTimeLongest", {}, picks::displayTime(60), {"--display-time", "60"},
+         R"({"boot": {"display_time": 60}})", {{86, {0x3C}}}},
+        {"TvMode", {}, picks::tvMode(3), {"--tv-mode", "PAL-N"}, R"({"boot": {"tv_mode": "PAL-N"}})",
+         {{95, {0x09}}}},
+        {"SignOnLineBreakIsCrLfAndTheByteAfterIsCleared", {{512, Bytes(60, 'x')}, {572, {0x07}}},
+         picks::signOn(u"ABC\nDEF"), {"--signon", "ABC\\nDEF"}, R"({"signon": "ABC\r\nDEF"})",
+         {{512, {'A', 'B', 'C', 13, 10, 'D', 'E', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}},
+        {"SignOnOfFullLengthOneBytePerCharacter", {}, picks::signOn(std::u16string(59, u'\u00E9')),
+         {"--signon", repeated("\u00E9", 59)}, R"({"signon": ")" + repeated("\u00E9", 59) + R"("})",
+         {{512, Bytes(59, 0xE9)}, {571, {0x00}}}},
     };
     return cases;
 }

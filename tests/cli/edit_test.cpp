@@ -1,0 +1,349 @@
+// sorvane-cli set, apply and fix-checksum: the editor's bytes, a dry run unless
+// asked to write, and a save that never leaves a half-written file.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/clirun.h"
+#include "support/casename.h"
+#include "support/settingcases.h"
+
+using namespace sorvane;
+using namespace sorvane::test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::vector<std::string> joined(std::vector<std::string> head, const std::vector<std::string>& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+std::string hexByte(std::uint8_t b) { return toHex(b, 2); }
+
+}  // namespace
+
+// ---- the shared table: the program writes what the tab writes ------------------------
+
+class CliPick : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(CliPick, SetAndApplyWriteTheBytesTheTabWrites)
+{
+    const SettingCase& c = GetParam();
+    TempDir dir;
+    const Bytes before = imageBefore(c);
+    const std::string in = write(dir, "in.rom", before);
+    ByteStore tab;
+    tab.assign(before);
+    c.pick(tab);
+    const Bytes want = checksummed(Bytes(tab.bytes().begin(), tab.bytes().end()));
+
+    const CliRun set = cli(dir, joined({"set", in, "-o", (dir / "set.rom").string()}, c.options));
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(slurp(dir / "set.rom"), want);
+
+    const std::string profile = writeText(dir, "profile.json", c.profile);
+    const CliRun apply = cli(dir, {"apply", profile, in, "-o", (dir / "apply.rom").string()});
+    ASSERT_EQ(apply.code, 0) << apply.err;
+    EXPECT_EQ(slurp(dir / "apply.rom"), want);
+
+    EXPECT_EQ(slurp(in), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliPick, ::testing::ValuesIn(settingCases()),
+                         [](const auto& info) { return caseName(info.param.name); });
+
+TEST(CliSet, SeveralSettingsAtOnceAndInPlace)
+{
+    TempDir dir;
+    const std::string file = write(dir, "card.rom", BiosBuilder().bytes());
+    const CliRun r = cli(dir, {"set", file, "--in-place", "--core-clock", "250", "--timing", "tRP=3", "--timing",
+                               "tMRD=7", "--tv-mode", "PAL", "--signon", "Hi"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Bytes saved = slurp(file);
+    EXPECT_EQ(saved, checksummed(BiosBuilder()
+                                     .at(184, {0x22, 0x01, 0x00, 0xFA, 0x00})
+                                     .at(368, {0x30})
+                                     .at(416, {0x07})
+                                     .at(95, {0x01})
+                                     .text(512, "Hi")
+                                     .bytes()));
+    EXPECT_THAT(r.out, HasSubstr("Saved " + file + ".\n"));
+    EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
+}
+
+// ---- dry runs -----------------------------------------------------------------------
+
+TEST(CliDryRun, ShowsTheBytesItWouldChangeAndWritesNothing)
+{
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    const auto mtime = std::filesystem::last_write_time(file);
+    const CliRun r = cli(dir, {"set", file, "--core-clock", "300"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Bytes after = checksummed(BiosBuilder().at(184, {0x29, 0x01}).at(187, {0x2C, 0x01}).bytes());
+    EXPECT_EQ(r.out, "core clock PLL 184-185: 7C08 (198.9 MHz) -> 2901 (300.7 MHz)  [7C 08 -> 29 01]\n"
+                     "core clock 187-188: 200 Mhz -> 300 Mhz  [C8 00 -> 2C 01]\n"
+                     "checksum 65535: 0x" + hexByte(bytes.back()) + " -> 0x" + hexByte(after.back()) + "  [" +
+                         hexByte(bytes.back()) + " -> " + hexByte(after.back()) + "]\n"
+                     "Dry run: nothing written. Give -o OUT or --in-place to save.\n");
+    EXPECT_EQ(slurp(file), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(file), mtime);
+    EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
+}
+
+TEST(CliDryRun, EveryWritingCommandWritesNothingWithoutOutput)
+{
+    TempDir dir;
+    Bytes bytes = BiosBuilder().bytes();
+    bytes.back() ^= 0x5A;  // fix-checksum has something to do
+    const std::string file = write(dir, "card.rom", bytes);
+    const std::string profile = writeText(dir, "p.json", R"({"mem_clock_mhz": 400})");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"set", file, "--tv-mode", "PAL"},
+                                                  {"apply", profile, file}, {"fix-checksum", file}}) {
+        const CliRun r = cli(dir, args);
+        EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
+        EXPECT_THAT(r.out, HasSubstr("Dry run: nothing written.")) << args[0];
+        EXPECT_EQ(slurp(file), bytes) << args[0];
+        EXPECT_THAT(dir.entries(), ::testing::UnorderedElementsAre("card.rom", "p.json")) << args[0];
+    }
+}
+
+// ---- failed writes ------------------------------------------------------------------
+
+TEST(CliSave, AFailedWriteLeavesTheOldFileIntact)
+{
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    // The disk takes only a few blocks more: the 64 KiB image does not fit.
+    const CliRun full = cliIn(dir, {"set", file, "--in-place", "--core-clock", "300"}, "ulimit -f 8; ");
+    EXPECT_EQ(full.code, 1);
+    EXPECT_THAT(full.err, HasSubstr("was left as it was"));
+    EXPECT_THAT(full.out, ::testing::Not(HasSubstr("Saved")));
+    EXPECT_EQ(slurp(file), bytes);
+    EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
+
+    const std::string nowhere = (dir / "no-such-folder" / "out.rom").string();
+    const CliRun missing = cli(dir, {"set", file, "-o", nowhere, "--core-clock", "300"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_THAT(missing.err, HasSubstr("Error cant save file: " + nowhere));
+    EXPECT_EQ(slurp(file), bytes);
+}
+
+// ---- values the editor would not offer ------------------------------------------------
+
+struct BadValue {
+    const char* name;
+    std::vector<std::string> options;
+    const char* message;  // a part of stderr
+};
+
+class CliBadValue : public ::testing::TestWithParam<BadValue> {};
+TEST_P(CliBadValue, ExitsWithTwoNamingWhatIsAllowedAndWritesNothing)
+{
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    const CliRun r = cli(dir, joined({"set", file, "-o", (dir / "out.rom").string()}, GetParam().options));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(slurp(file), bytes);
+    EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBadValue,
+    ::testing::Values(
+        BadValue{"ClockNotListed", {"--core-clock", "301"},
+                 "--core-clock: \"301\" is not a clock the list offers: 85 to 300 in steps of 1, 305 to 400"},
+        BadValue{"ClockBelowTheList", {"--mem-clock", "84"}, "--mem-clock: \"84\" is not a clock the list offers"},
+        BadValue{"ClockNotANumber", {"--core-clock", "300MHz"}, "\"300MHz\" is not a clock"},
+        BadValue{"NibbleTiming", {"--timing", "tRP=16"}, "--timing: \"16\" is not allowed: a whole number from 0 to 15"},
+        BadValue{"ByteTiming", {"--timing", "tRAS=65"}, "\"65\" is not allowed: a whole number from 0 to 64"},
+        BadValue{"NegativeTiming", {"--timing", "tRC=-1"}, "\"-1\" is not allowed"},
+        BadValue{"UnknownTiming", {"--timing", "tWR=1"}, "\"tWR\" is not a timing: tRP, tRRD, tRCDRD"},
+        BadValue{"TimingWithoutValue", {"--timing", "tRP"}, "\"tRP\" is not NAME=VALUE"},
+        BadValue{"Voltage", {"--memory-voltage", "Micron"}, "\"Micron\" is not a memory voltage: Hynix or Samsung"},
+        BadValue{"OnOff", {"--soft-tv", "yes"}, "--soft-tv: \"yes\" is not allowed: on or off"},
+        BadValue{"ColorSixteen", {"--message-color", "16"}, "\"16\" is not a message color: 1 to 15 or a name: Blue,"},
+        BadValue{"ColorName", {"--message-color", "Pink"}, "\"Pink\" is not a message color"},
+        BadValue{"DisplayTime", {"--display-time", "61"}, "\"61\" is not allowed: a whole number from 0 to 60"},
+        BadValue{"TvMode", {"--tv-mode", "SECAM"}, "\"SECAM\" is not a TV mode: NTSC, PAL, PAL-M, PAL-N"},
+        BadValue{"IdNotHex", {"--sub-vendor-id", "18G"}, "--sub-vendor-id: \"18G\": Error! Not HEX format."},
+        BadValue{"IdTooLong", {"--sub-system-id", "12345"}, "Error! A sub ID has at most 4 hex digits."},
+        BadValue{"IdEmpty", {"--sub-system-id", ""}, "an ID has one to four hex digits"},
+        BadValue{"SignOnTooLong", {"--signon", std::string(58, 'x') + "\\n"},
+                 "--signon: the text takes 60 bytes (a line break two); the field holds 59"},
+        BadValue{"SignOnZeroByte", {"--signon", "a\\x00b"}, "cannot hold a zero byte"},
+        BadValue{"SignOnNoByte", {"--signon", "5 \u20AC"}, "\"\u20AC\" has no one-byte code"},
+        BadValue{"SignOnEscape", {"--signon", "a\\tb"}, "a backslash starts \\n, \\\\ or \\xNN"},
+        BadValue{"NoSetting", {}, "set: no setting given"},
+        BadValue{"SettingTwice", {"--tv-mode", "PAL", "--tv-mode", "NTSC"}, "--tv-mode"},
+        BadValue{"OutputTwice", {"--in-place", "--tv-mode", "PAL"}, "--in-place"}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+TEST(CliSet, SignOnEscapesStandForTheirBytes)
+{
+    TempDir dir;
+    const std::string file = write(dir, "card.rom", BiosBuilder().bytes());
+    const std::string out = (dir / "out.rom").string();
+    ASSERT_EQ(cli(dir, {"set", file, "-o", out, "--signon", "a\\\\b\\x1B\\x0Dc\nd\r\ne"}).code, 0);
+    const Bytes saved = slurp(out);
+    EXPECT_EQ(std::string(saved.begin() + 512, saved.begin() + 525), std::string("a\\b\x1B\rc\r\nd\r\ne\0\0", 13));
+}
+
+struct Refusal {
+    const char* name;
+    Bytes image;
+    std::vector<std::string> options;
+    const char* message;
+};
+
+class CliImageRefuses : public ::testing::TestWithParam<Refusal> {};
+TEST_P(CliImageRefuses, ExitsWithOneAndWritesNothing)
+{
+    TempDir dir;
+    const std::string file = write(dir, "card.rom", GetParam().image);
+    const CliRun r = cli(dir, joined({"set", file, "--in-place"}, GetParam().options));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+    EXPECT_EQ(slurp(file), GetParam().image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliImageRefuses,
+    ::testing::Values(
+        // The Voltages tab switches only between the two patterns it knows.
+        Refusal{"NoVoltagePattern", BiosBuilder().at(memVoltPos, {0x02, 0x82, 0x03, 0x83}).bytes(),
+                {"--memory-voltage", "Samsung"}, "--memory-voltage: the image holds neither memory voltage pattern"},
+        Refusal{"FieldBeyondTheImage", BiosBuilder(150).bytes(), {"--core-clock", "300"}, "lies outside the image"},
+        Refusal{"SignOnBeyondTheImage", BiosBuilder(571).bytes(), {"--signon", "x"}, "lies outside the image"},
+        Refusal{"EmptyImage", Bytes{}, {"--tv-mode", "PAL"}, "outside the image"}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+// ---- profiles -----------------------------------------------------------------------
+
+TEST(CliApply, InfoOfAnEditedImageAppliedToACleanOneGivesTheSameBytes)
+{
+    TempDir dir;
+    const std::string clean = write(dir, "clean.rom", BiosBuilder().bytes());
+    const std::string edited = (dir / "edited.rom").string();
+    ASSERT_EQ(cli(dir, {"set", clean, "-o", edited, "--sub-vendor-id", "1af4", "--sub-system-id", "2",
+                        "--core-clock", "192", "--mem-clock", "400", "--timing", "tRP=3", "--timing", "tRRD=12",
+                        "--timing", "tRCDRD=1", "--timing", "tRCDWR=2", "--timing", "tRAS=64", "--timing", "tDPL=15",
+                        "--timing", "tCDLR=4", "--timing", "tRC=9", "--timing", "tFRC=33", "--timing", "tMRD=5",
+                        "--memory-voltage", "Samsung", "--display-messages", "on", "--soft-tv", "on",
+                        "--message-color", "Cyan intensified", "--display-time", "37", "--tv-mode", "PAL-M",
+                        "--signon", "Sorvane\\n\u00A9 2006"})
+                  .code,
+              0);
+    const CliRun info = cli(dir, {"info", "--json", edited});
+    ASSERT_EQ(info.code, 0) << info.err;
+    const std::string profile = writeText(dir, "profile.json", info.out);
+    const std::string applied = (dir / "applied.rom").string();
+    const CliRun apply = cli(dir, {"apply", profile, clean, "-o", applied});
+    ASSERT_EQ(apply.code, 0) << apply.err;
+    EXPECT_EQ(slurp(applied), slurp(edited));
+}
+
+TEST(CliApply, AnImagesOwnInfoChangesNoByteAndNullsArePassedOver)
+{
+    TempDir dir;
+    // tRC 65 has no list item and would be refused; its null is passed over.
+    const Bytes bytes = BiosBuilder().at(572, {1}).at(400, {65}).fixChecksum().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    Json profile = Json::parse(cli(dir, {"info", "--json", file}).out);
+    profile["memory_voltage"] = nullptr;
+    profile["timings"]["tRC"] = nullptr;
+    const std::string name = writeText(dir, "own.json", profile.dump());
+    const CliRun r = cli(dir, {"apply", name, file, "--in-place"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("No byte changes.\n"));
+    EXPECT_EQ(slurp(file), bytes);
+}
+
+struct BadProfile {
+    const char* name;
+    std::string json;
+    int code;
+    const char* message;
+};
+
+class CliBadProfile : public ::testing::TestWithParam<BadProfile> {};
+TEST_P(CliBadProfile, IsRefusedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    const std::string profile = writeText(dir, "p.json", GetParam().json);
+    const CliRun r = cli(dir, {"apply", profile, file, "--in-place"});
+    EXPECT_EQ(r.code, GetParam().code);
+    EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+    EXPECT_EQ(slurp(file), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBadProfile,
+    ::testing::Values(
+        BadProfile{"NotJson", "{core_clock_mhz: 300", 2, "not JSON"},
+        BadProfile{"NotAnObject", "[300]", 2, "a profile is one JSON object"},
+        BadProfile{"UnknownKey", R"({"core_clock": 300})", 2, "core_clock: not a key of info --json"},
+        BadProfile{"UnknownBootKey", R"({"boot": {"colour": 3}})", 2, "boot.colour: not a key of info --json"},
+        BadProfile{"WrongType", R"({"core_clock_mhz": "300"})", 2, "core_clock_mhz: a whole number is expected"},
+        BadProfile{"BooleanExpected", R"({"boot": {"soft_tv": "on"}})", 2, "boot.soft_tv: true or false is expected"},
+        BadProfile{"OutOfRange", R"({"boot": {"message_color": 0}})", 2, "boot.message_color: \"0\" is not a message color"},
+        BadProfile{"TimingOutOfRange", R"({"timings": {"tRAS": 100}})", 2, "timings.tRAS: \"100\" is not allowed"},
+        BadProfile{"UnknownTiming", R"({"timings": {"tXX": 1}})", 2, "\"tXX\" is not a timing"},
+        // Every value is checked before any is written: the good first one is not written either.
+        BadProfile{"OneBadValueStopsAll", R"({"core_clock_mhz": 300, "mem_clock_mhz": 301})", 2, "mem_clock_mhz"},
+        BadProfile{"BootKeyAtTheTop", R"({"tv_mode": "PAL"})", 2, "tv_mode: not a key of info --json"}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+TEST(CliApply, AProfileThatCannotBeReadExitsWithOne)
+{
+    TempDir dir;
+    const std::string file = write(dir, "card.rom", BiosBuilder().bytes());
+    const CliRun r = cli(dir, {"apply", (dir / "missing.json").string(), file});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("missing.json: cannot read the profile"));
+}
+
+// ---- fix-checksum -------------------------------------------------------------------
+
+TEST(CliFixChecksum, StoresTheChecksumAndNothingElse)
+{
+    TempDir dir;
+    const Bytes good = BiosBuilder().bytes();
+    Bytes bad = good;
+    bad.back() ^= 0xFF;
+    const std::string file = write(dir, "card.rom", bad);
+    const std::string out = (dir / "fixed.rom").string();
+    const CliRun r = cli(dir, {"fix-checksum", file, "-o", out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(slurp(out), good);
+    EXPECT_THAT(r.out, HasSubstr("checksum 65535: 0x" + hexByte(bad.back()) + " -> 0x" + hexByte(good.back())));
+    EXPECT_EQ(slurp(file), bad);
+
+    ASSERT_EQ(cli(dir, {"fix-checksum", file, "--in-place"}).code, 0);
+    EXPECT_EQ(slurp(file), good);
+    const CliRun again = cli(dir, {"fix-checksum", file, "--in-place"});
+    EXPECT_THAT(again.out, HasSubstr("No byte changes.\n"));
+}
+
+TEST(CliFixChecksum, AnEmptyImageHasNoChecksumByte)
+{
+    TempDir dir;
+    const std::string file = write(dir, "empty.rom", {});
+    const CliRun r = cli(dir, {"fix-checksum", file, "--in-place"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("Nothing to save: the image is empty."));
+    EXPECT_EQ(slurp(file), Bytes{});
+}

@@ -1,5 +1,6 @@
 #include "cli/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -334,16 +335,23 @@ std::vector<std::pair<std::string, const Json*>> flattened(const Json& object)
     return keys;
 }
 
+// The keys of `info --json`, the objects opened as in a profile.
+const std::vector<std::pair<std::string, const Json*>>& infoKeys()
+{
+    static const Json empty = infoJson("", ByteStore());
+    static const std::vector<std::pair<std::string, const Json*>> keys = flattened(empty);
+    return keys;
+}
+
 bool printedByInfo(const std::string& key)
 {
-    static const std::vector<std::pair<std::string, const Json*>> known = [] {
-        static const Json empty = infoJson("", ByteStore());
-        return flattened(empty);
-    }();
-    for (const auto& [name, value] : known)
-        if (name == key)
-            return true;
-    return false;
+    return std::any_of(infoKeys().begin(), infoKeys().end(), [&](const auto& known) { return known.first == key; });
+}
+
+bool isInfoObject(const std::string& key)
+{
+    return std::any_of(infoKeys().begin(), infoKeys().end(),
+                       [&](const auto& known) { return known.first.starts_with(key + "."); });
 }
 
 Edit profileEdit(const std::string& key, const Json& value)
@@ -389,6 +397,8 @@ std::vector<Edit> profileEdits(const Json& profile)
     std::vector<Edit> edits;
     for (const auto& [key, value] : flattened(profile)) {
         const bool editable = key.starts_with(std::string(timingsKey) + ".") || specOfKey(key);
+        if (!editable && isInfoObject(key))
+            badUsage(key + ": an object is expected, as info --json prints it");
         if (!editable && !printedByInfo(key))
             badUsage(key + ": not a key of info --json");
         if (editable && !value->is_null())

@@ -117,9 +117,11 @@ std::optional<KnownField> fieldAt(Pos pos, Pos length)
 std::vector<KnownField> fieldsIn(Pos pos, Pos len, Pos length)
 {
     std::vector<KnownField> found;
-    for (Pos p = pos; p < pos + len; ++p)
-        if (const std::optional<KnownField> field = fieldAt(p, length); field && (found.empty() || found.back() != *field))
+    for (Pos p = pos; p < pos + len; ++p) {
+        const std::optional<KnownField> field = fieldAt(p, length);
+        if (field && (found.empty() || found.back() != *field))
             found.push_back(*field);
+    }
     return found;
 }
 

@@ -78,7 +78,8 @@ Check pciStructureCheck(const ByteStore& image, const std::optional<PciData>& pc
     if (pci)
         return {Severity::Ok, name, "\"PCIR\" at " + at + ", where the pointer at 0x18 points"};
     if (!image.holds(*pointer, pciDataLen))
-        return {Severity::Error, name, "the pointer at 0x18 gives " + at + ", the structure would end beyond the image"};
+        return {Severity::Error, name,
+                "the pointer at 0x18 gives " + at + ", the structure would end beyond the image"};
     return {Severity::Error, name, "no \"PCIR\" at " + at + ", where the pointer at 0x18 points"};
 }
 

@@ -16,7 +16,15 @@ using Json = nlohmann::ordered_json;
 TEST(CliInfo, PrintsWhatTheWindowShows)
 {
     TempDir dir;
-    const Bytes bytes = BiosBuilder().at(87, {0x20}).at(572, {4}).at(86, {25}).at(95, {5}).at(368, {0x5A}).text(512, "Hi\r\nthere").fixChecksum().bytes();
+    const Bytes bytes = BiosBuilder()
+                            .at(bootFlagsPos, {0x20})
+                            .at(msgColorPos, {4})
+                            .at(dispTimePos, {25})
+                            .at(tvModePos, {5})
+                            .at(timingPos1, {0x5A})
+                            .text(signonPos, "Hi\r\nthere")
+                            .fixChecksum()
+                            .bytes();
     const std::string file = write(dir, "card.rom", bytes);
     const CliRun r = cli(dir, {"info", file});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -126,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliInfoClock,
 TEST(CliInfo, ValuesNoListItemStandsForAreShownWithoutAName)
 {
     TempDir dir;
-    const std::string file = write(dir, "x.rom", BiosBuilder().at(572, {16}).at(86, {61}).at(95, {2}).fixChecksum().bytes());
+    const std::string file =
+        write(dir, "x.rom", BiosBuilder().at(msgColorPos, {16}).at(dispTimePos, {61}).at(tvModePos, {2}).balanced());
     const Json j = Json::parse(cli(dir, {"info", "--json", file}).out);
     EXPECT_EQ(j["boot"]["message_color"], 16);
     EXPECT_EQ(j["boot"]["message_color_name"], nullptr);

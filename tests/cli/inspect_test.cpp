@@ -103,7 +103,8 @@ TEST(CliDiff, RangesOutsideTheFieldsShowTheirBytes)
 TEST(CliDiff, EqualImagesSayNothingAndExitWithZero)
 {
     TempDir dir;
-    const CliRun r = cli(dir, {"diff", write(dir, "a.rom", BiosBuilder().bytes()), write(dir, "b.rom", BiosBuilder().bytes())});
+    const std::string a = write(dir, "a.rom", BiosBuilder().bytes());
+    const CliRun r = cli(dir, {"diff", a, write(dir, "b.rom", BiosBuilder().bytes())});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
 }
@@ -158,14 +159,14 @@ TEST(CliValidate, AWholeImageIsOkInEveryCheck)
 TEST(CliValidate, WarningsAloneExitWithZeroAndAnErrorWithOne)
 {
     TempDir dir;
-    const CliRun warned =
-        cli(dir, {"validate", write(dir, "efi.rom", BiosBuilder().romHeader().at(0x114, {0x03}).fixChecksum().bytes())});
+    const Bytes efi = BiosBuilder().romHeader().at(0x114, {0x03}).balanced();
+    const CliRun warned = cli(dir, {"validate", write(dir, "efi.rom", efi)});
     EXPECT_EQ(warned.code, 0);
     EXPECT_THAT(warned.out, HasSubstr("warning  PCI code type: 03: not x86 code (00), a PC does not run it\n"));
 
     // The PLL setting once listed for 192 MHz runs the clock at 255 MHz.
-    const CliRun overclocked = cli(
-        dir, {"validate", write(dir, "192.rom", BiosBuilder().romHeader().at(184, {0x6A, 0x22, 0x00, 0xC0}).fixChecksum().bytes())});
+    const Bytes at192 = BiosBuilder().romHeader().at(184, {0x6A, 0x22, 0x00, 0xC0}).balanced();
+    const CliRun overclocked = cli(dir, {"validate", write(dir, "192.rom", at192)});
     EXPECT_EQ(overclocked.code, 1);
     EXPECT_THAT(overclocked.out,
                 HasSubstr("error    core clock: PLL 6A22 makes 255.3 MHz for the stored 192 MHz, 33.0 % away\n"));

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldAtCase{188, "core clock"}, FieldAtCase{189, "-"}, FieldAtCase{368, "timings tRP/tRRD"},
                       FieldAtCase{369, "-"}, FieldAtCase{384, "timings tRAS"},
                       FieldAtCase{392, "timings tDPL/tCDLR"}, FieldAtCase{571, "sign-on text"},
-                      FieldAtCase{572, "message color"}, FieldAtCase{750, "product"}, FieldAtCase{1345, "memory voltage"},
+                      FieldAtCase{572, "message color"}, FieldAtCase{750, "product"},
+                      FieldAtCase{1345, "memory voltage"},
                       FieldAtCase{1346, "-"}, FieldAtCase{65535, "checksum"}),
     [](const auto& info) { return caseName("pos" + std::to_string(info.param.pos)); });
 

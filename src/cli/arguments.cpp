@@ -42,12 +42,14 @@ void defineSet(CLI::App& app, Arguments& arguments)
                             Command::Set);
     addImage(set, arguments.file);
     addOutput(set, arguments.output);
-    const std::span<const SettingSpec> specs = settingSpecs();
-    arguments.settingValues.resize(specs.size());
-    for (std::size_t i = 0; i < specs.size(); ++i)
-        arguments.settingOptions.push_back(
-            set->add_option("--" + std::string(specs[i].option), arguments.settingValues[i], std::string(specs[i].help))
-                ->type_name(std::string(specs[i].valueName)));
+    const std::span<const Setting> settings = allSettings();
+    arguments.settingValues.resize(settings.size());
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        const Setting& setting = settings[i];
+        arguments.settingOptions.push_back(set->add_option("--" + std::string(setting.option),
+                                                           arguments.settingValues[i], std::string(setting.help))
+                                               ->type_name(std::string(setting.valueName)));
+    }
     set->add_option("--timing", arguments.timings,
                     "A memory timing, repeatable: tRP, tRRD, tRCDRD, tRCDWR, tDPL, tCDLR take 0-15; tRAS, tRC, "
                     "tFRC, tMRD take 0-64")
@@ -75,10 +77,10 @@ void defineSearch(CLI::App& app, Arguments& arguments)
 std::vector<Edit> commandLineEdits(const Arguments& arguments)
 {
     std::vector<Edit> edits;
-    const std::span<const SettingSpec> specs = settingSpecs();
-    for (std::size_t i = 0; i < specs.size(); ++i)
+    const std::span<const Setting> settings = allSettings();
+    for (std::size_t i = 0; i < settings.size(); ++i)
         if (arguments.settingOptions[i]->count() > 0)
-            edits.push_back(optionEdit(specs[i], arguments.settingValues[i]));
+            edits.push_back(optionEdit(settings[i], arguments.settingValues[i]));
     for (const std::string& timing : arguments.timings)
         edits.push_back(timingOptionEdit(timing));
     return edits;

@@ -20,7 +20,7 @@ struct Arguments {
     bool json = false;        // info
     OutputChoice output;      // set, apply, fix-checksum
 
-    // set: one value and one option per setting, in the order of settingSpecs().
+    // set: one value and one option per setting, in the order of allSettings().
     std::vector<std::string> settingValues;
     std::vector<CLI::Option*> settingOptions;
     std::vector<std::string> timings;

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     using namespace sorvane::cli;
     // A file-size limit fails a save with a message instead of killing the program.
     sorvane::ignoreFileSizeSignal();
-    CLI::App app{"sorvane-cli: inspect and edit XGI video BIOS images", "sorvane-cli"};
+    CLI::App app{"sorvane-cli: read and edit XGI video BIOS images", "sorvane-cli"};
     Arguments arguments;
     defineCommands(app, arguments);
 

@@ -205,7 +205,7 @@ Writer parseSignOnBytes(std::string_view bytes) { return signOnWriter(std::strin
 
 // ---- the table ---------------------------------------------------------------------
 
-constexpr std::array<SettingSpec, 11> specs{{
+constexpr std::array<Setting, 11> settingTable{{
     {"sub-vendor-id", "HEX", "Sub vendor ID, one to four hex digits, written as a 16-bit number", "sub_vendor_id",
      ProfileType::Text, TextForm::Plain, parseSubVendorId},
     {"sub-system-id", "HEX", "Sub system ID, one to four hex digits, written as a 16-bit number", "sub_system_id",
@@ -285,10 +285,10 @@ Edit checkedEdit(std::string source, const std::function<Writer()>& parse)
     }
 }
 
-std::string profileValueText(const SettingSpec& spec, const Json& value)
+std::string profileValueText(const Setting& setting, const Json& value)
 {
     const bool integer = value.is_number_integer();
-    switch (spec.profileType) {
+    switch (setting.profileType) {
     case ProfileType::Integer:
         if (integer)
             return value.dump();
@@ -299,7 +299,7 @@ std::string profileValueText(const SettingSpec& spec, const Json& value)
         badUsage("true or false is expected");
     case ProfileType::Text:
         if (value.is_string())
-            return spec.textForm == TextForm::ImageBytes ? imageBytes(value.get<std::string>())
+            return setting.textForm == TextForm::ImageBytes ? imageBytes(value.get<std::string>())
                                                          : value.get<std::string>();
         badUsage("a text is expected");
     case ProfileType::IntegerOrText:
@@ -312,11 +312,11 @@ std::string profileValueText(const SettingSpec& spec, const Json& value)
     badUsage("a value of another type is expected");
 }
 
-const SettingSpec* specOfKey(std::string_view key)
+const Setting* settingOfKey(std::string_view key)
 {
-    for (const SettingSpec& spec : specs)
-        if (spec.profileKey == key)
-            return &spec;
+    for (const Setting& setting : settingTable)
+        if (setting.profileKey == key)
+            return &setting;
     return nullptr;
 }
 
@@ -365,18 +365,18 @@ Edit profileEdit(const std::string& key, const Json& value)
             return timingWriter(name, value.dump());
         });
     }
-    const SettingSpec* spec = specOfKey(key);
-    return checkedEdit(key, [&] { return spec->parse(profileValueText(*spec, value)); });
+    const Setting* setting = settingOfKey(key);
+    return checkedEdit(key, [&] { return setting->parse(profileValueText(*setting, value)); });
 }
 
 }  // namespace
 
-std::span<const SettingSpec> settingSpecs() { return specs; }
+std::span<const Setting> allSettings() { return settingTable; }
 
-Edit optionEdit(const SettingSpec& spec, std::string_view value)
+Edit optionEdit(const Setting& setting, std::string_view value)
 {
-    return checkedEdit("--" + std::string(spec.option), [&] {
-        return spec.parse(spec.textForm == TextForm::ImageBytes ? signOnOptionBytes(value) : std::string(value));
+    return checkedEdit("--" + std::string(setting.option), [&] {
+        return setting.parse(setting.textForm == TextForm::ImageBytes ? signOnOptionBytes(value) : std::string(value));
     });
 }
 
@@ -396,7 +396,7 @@ std::vector<Edit> profileEdits(const Json& profile)
         badUsage("a profile is one JSON object, as info --json prints it");
     std::vector<Edit> edits;
     for (const auto& [key, value] : flattened(profile)) {
-        const bool editable = key.starts_with(std::string(timingsKey) + ".") || specOfKey(key);
+        const bool editable = key.starts_with(std::string(timingsKey) + ".") || settingOfKey(key);
         if (!editable && isInfoObject(key))
             badUsage(key + ": an object is expected, as info --json prints it");
         if (!editable && !printedByInfo(key))

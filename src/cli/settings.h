@@ -32,7 +32,7 @@ enum class TextForm { Plain, ImageBytes };
 // The JSON type a profile gives the setting's value in.
 enum class ProfileType { Integer, Boolean, Text, IntegerOrText };
 
-struct SettingSpec {
+struct Setting {
     std::string_view option;      // without the dashes: "core-clock"
     std::string_view valueName;   // "MHZ"
     std::string_view help;
@@ -43,13 +43,13 @@ struct SettingSpec {
 };
 
 // Every setting but the timings, in the order they are written.
-std::span<const SettingSpec> settingSpecs();
+std::span<const Setting> allSettings();
 
 // The key of `info --json` that holds the timings, one key per timing.
 inline constexpr std::string_view timingsKey = "timings";
 
 // A setting from the command line.
-Edit optionEdit(const SettingSpec& spec, std::string_view value);
+Edit optionEdit(const Setting& setting, std::string_view value);
 // "--timing NAME=VALUE".
 Edit timingOptionEdit(std::string_view nameValue);
 // The editable keys a profile holds, in the profile's order. Keys that `info --json`

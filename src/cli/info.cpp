@@ -175,11 +175,11 @@ std::string hexOrDashes(const std::optional<int>& value, int digits)
     return value ? "0x" + toHex(static_cast<std::uint32_t>(*value), digits) : "--";
 }
 
-std::string clockText(const ImageFacts::Clock& clock, bool withDdr)
+std::string clockLine(const ImageFacts::Clock& clock, bool withDdr)
 {
     if (!clock.mhz)
         return "--";
-    std::string text = std::to_string(*clock.mhz) + " Mhz";
+    std::string text = clockText(*clock.mhz);
     if (!clock.item)
         text += " (no list item)";
     else if (*clock.item != text)
@@ -247,8 +247,8 @@ std::vector<std::string> infoLines(const std::string& file, const ByteStore& ima
         labelled("Integrity", integrityWord(facts.integrity)),
         labelled("Sub Vendor ID", facts.subVendorId ? "0x" + *facts.subVendorId : "--"),
         labelled("Sub System ID", facts.subSystemId ? "0x" + *facts.subSystemId : "--"),
-        labelled("Core clock", clockText(facts.core, false)),
-        labelled("Memory clock", clockText(facts.memory, true)),
+        labelled("Core clock", clockLine(facts.core, false)),
+        labelled("Memory clock", clockLine(facts.memory, true)),
     };
     for (std::size_t i = 0; i < timings.size(); ++i)
         lines.push_back(labelled(captionLabel(timings[i].caption), number(facts.timingValues[i])));

@@ -153,7 +153,7 @@ std::optional<std::string> describeField(const ByteStore& image, const KnownFiel
     case FieldKind::BootFlags: return describeBootFlags(image);
     case FieldKind::TvMode: return describeTvMode(image);
     case FieldKind::PllSetting: return describePll(image, field);
-    case FieldKind::Clock: return std::to_string(*readClock(image, field.pos)) + " Mhz";
+    case FieldKind::Clock: return clockText(*readClock(image, field.pos));
     case FieldKind::TimingByte: return describeTimings(image, field.pos);
     case FieldKind::MessageColor: return describeMessageColor(image);
     case FieldKind::Voltage: return describeVoltage(image);

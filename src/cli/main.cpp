@@ -58,12 +58,11 @@ int runInfo(const std::string& file, bool asJson)
         std::cerr << file << ": " << read.error << '\n';
         return 1;
     }
-    const std::vector<std::uint8_t> reference = read.bytes;
     ByteStore image;
-    image.assign(std::move(read.bytes));
+    image.load(std::move(read.bytes));
 
     const BasicInfo info = identify(image);
-    const IntegrityFigures figures = integrityFigures(image, reference);
+    const IntegrityFigures figures = integrityFigures(image);
     const IntegrityState state = integrityState(figures);
 
     if (asJson) {

@@ -32,7 +32,7 @@ TEST(ReadImageFile, ReadsTheWholeFileByteForByte)
     spit(dir / "a.rom", image);
     const ReadResult r = readImageFile((dir / "a.rom").string());
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.bytes, image);
+    EXPECT_THAT(r.bytes, ::testing::ElementsAreArray(image));
 }
 
 TEST(ReadImageFile, EmptyFileGivesAnEmptyImage)

@@ -13,25 +13,35 @@ void EditHistory::clear()
 
 void EditHistory::record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
 {
-    const bool overwrite = removed.size() == inserted.size();
-    if (overwrite && !open_.empty() && open_.back().overwrite()) {
-        // Typing along a row or writing a field byte by byte: extend the last change.
-        Change& last = open_.back();
-        const auto lastEnd = static_cast<std::int64_t>(last.pos) + static_cast<std::int64_t>(last.removed.size());
-        if (pos >= last.pos && pos <= lastEnd) {
-            for (std::size_t i = 0; i < inserted.size(); ++i) {
-                const auto at = static_cast<std::size_t>(pos - last.pos) + i;
-                if (at < last.inserted.size()) {
-                    last.inserted[at] = inserted[i];
-                } else {
-                    last.removed.push_back(removed[i]);
-                    last.inserted.push_back(inserted[i]);
-                }
-            }
-            return;
+    const bool oneByte = removed.size() == 1 && inserted.size() == 1;
+    if (!oneByte || !mergeByte(pos, removed[0], inserted[0]))
+        open_.push_back({pos, {removed.begin(), removed.end()}, {inserted.begin(), inserted.end()}});
+}
+
+// A field written byte by byte, a row typed along, a byte written twice: the byte
+// joins the overwrite that already holds it (which keeps its first old value), or
+// else extends the latest overwrite that ends just before it. Changes before the
+// step's last change of length count positions differently and are not searched.
+// So each byte is held by one change at most, and a step that leaves every byte
+// as it was has no change with an effect.
+bool EditHistory::mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted)
+{
+    Change* adjoining = nullptr;
+    for (auto c = open_.rbegin(); c != open_.rend() && c->overwrite(); ++c) {
+        const std::int64_t offset = std::int64_t{pos} - c->pos;
+        const auto size = static_cast<std::int64_t>(c->inserted.size());
+        if (offset >= 0 && offset < size) {
+            c->inserted[static_cast<std::size_t>(offset)] = inserted;
+            return true;
         }
+        if (offset == size && !adjoining)
+            adjoining = &*c;
     }
-    open_.push_back({pos, {removed.begin(), removed.end()}, {inserted.begin(), inserted.end()}});
+    if (!adjoining)
+        return false;
+    adjoining->removed.push_back(removed);
+    adjoining->inserted.push_back(inserted);
+    return true;
 }
 
 bool EditHistory::openHasEffect() const

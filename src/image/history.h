@@ -37,8 +37,8 @@ class EditHistory {
 public:
     void clear();
 
-    // Records a change into the open step. Overwrites of neighbouring or the same
-    // bytes merge into one change.
+    // Records a change into the open step. Single bytes written over the same or
+    // neighbouring bytes merge into one change.
     void record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted);
 
     // Closes the open step. Changes that left the bytes as they were are dropped;
@@ -55,6 +55,7 @@ public:
     const Step* takeRedo();
 
 private:
+    bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
     bool openHasEffect() const;
     void join(StepJoin how);
 

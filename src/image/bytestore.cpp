@@ -1,7 +1,6 @@
 #include "image/bytestore.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,7 +15,30 @@ constexpr std::size_t maxWrittenRanges = 1024;
 
 std::size_t wordsFor(std::size_t n) { return (n + wordBits - 1) / wordBits; }
 
+// Set bits of a mark word. std::popcount is a library call on the baseline x86-64
+// instruction set, and it took a quarter of the time of undoing an insert in a
+// large image, where every mark word after the insert changes.
+constexpr std::size_t bitCount(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555U;
+    x = (x & 0x3333333333333333U) + ((x >> 2) & 0x3333333333333333U);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+    return static_cast<std::size_t>((x * 0x0101010101010101U) >> 56);
+}
+static_assert(bitCount(0) == 0 && bitCount(~std::uint64_t{0}) == 64 && bitCount(0x8000000000000001U) == 2);
+
 }  // namespace
+
+// Called for every mark word a refresh visits, so defined first for inlining.
+inline void ByteStore::setMarkWord(std::size_t word, std::uint64_t bits)
+{
+    const std::uint64_t old = marks_[word];
+    if (old == bits)
+        return;
+    markedCount_ -= bitCount(old);
+    markedCount_ += bitCount(bits);
+    marks_[word] = bits;
+}
 
 // ---- writing ----------------------------------------------------------------
 
@@ -44,8 +66,8 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
     markWritten(p, p + data.size());
 }
 
-// Replaces count bytes at pos by data, changing the length. The caller brings the
-// marks and the unsaved count up to date and tells the length observer.
+// Replaces count bytes at pos by data: the bytes after them move. The caller
+// brings marks and the unsaved count up to date and tells the length observer.
 void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record)
 {
     const auto p = static_cast<std::size_t>(pos);
@@ -60,8 +82,25 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
         bytes_.erase(rest, rest + static_cast<std::ptrdiff_t>(n - common));
     else
         bytes_.insert(rest, data.begin() + static_cast<std::ptrdiff_t>(common), data.end());
-    compareAll_ = true;
-    written_.clear();
+}
+
+// Bytes moved from position `from` on. Everything before it stayed where it was:
+// its marks and its part of the unsaved count hold. `keptUnsaved` is that part.
+void ByteStore::afterMove(std::size_t from, std::size_t keptUnsaved)
+{
+    // Marks of moved bytes are compared afresh (the refresh sets every bit from
+    // `from` up to the end of the reference); marks past the reference go.
+    clearMarksFrom(std::min(bytes_.size(), reference_.size()));
+    compareFrom_ = std::min(compareFrom_, from);
+    refreshChangedMarks();
+    // While the saved file is the loaded one, the exact marks count its differences.
+    unsavedCount_ = savedIsReference_ ? markedCount_ : keptUnsaved + unsavedFrom(from);
+    lengthChanged();
+}
+
+std::size_t ByteStore::unsavedBefore(std::size_t from) const
+{
+    return savedIsReference_ ? 0 : unsavedCount_ - unsavedFrom(from);
 }
 
 void ByteStore::setByteCount(Pos n)
@@ -70,13 +109,16 @@ void ByteStore::setByteCount(Pos n)
         throw std::invalid_argument("setByteCount: negative length");
     const auto size = static_cast<std::size_t>(n);
     const std::size_t old = bytes_.size();
+    const std::size_t kept = std::min(old, size);
+    const std::size_t keptUnsaved = unsavedCount_ - unsavedFrom(kept);
     if (size < old)
         replace(n, static_cast<Pos>(old - size), {}, Record::Yes);
     else if (size > old)
         replace(static_cast<Pos>(old), 0, std::vector<std::uint8_t>(size - old, 0), Record::Yes);
-    if (size != old)
-        countUnsaved();
-    resizeMarks(std::min(old, size));
+    unsavedCount_ = keptUnsaved + unsavedFrom(kept);
+    // Marks below the cut stay as they are (compared again at the next refresh).
+    clearMarksFrom(kept);
+    compareFrom_ = std::min(compareFrom_, kept);
     lengthChanged();
 }
 
@@ -84,29 +126,26 @@ void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
 {
     if (pos < 0 || pos > byteCount())
         throw std::out_of_range("insert position outside the image");
+    const auto from = static_cast<std::size_t>(pos);
+    const std::size_t keptUnsaved = unsavedBefore(from);
     if (!data.empty()) {
         // The data may be a view of this store's own bytes (a selection pasted back
         // in), which the insert moves: take a copy first.
         const std::vector<std::uint8_t> copy(data.begin(), data.end());
         replace(pos, 0, copy, Record::Yes);
-        countUnsaved();
     }
-    dropMarks();
-    refreshChangedMarks();
-    lengthChanged();
+    afterMove(from, keptUnsaved);
 }
 
 void ByteStore::removeBytes(Pos pos, Pos count)
 {
     if (!holds(pos, count))
         throw std::out_of_range("remove range outside the image");
-    if (count > 0) {
+    const auto from = static_cast<std::size_t>(pos);
+    const std::size_t keptUnsaved = unsavedBefore(from);
+    if (count > 0)
         replace(pos, count, {}, Record::Yes);
-        countUnsaved();
-    }
-    dropMarks();
-    refreshChangedMarks();
-    lengthChanged();
+    afterMove(from, keptUnsaved);
 }
 
 bool ByteStore::holds(Pos pos, Pos len) const
@@ -122,9 +161,9 @@ void ByteStore::assign(ImageBytes bytes)
     bytes_ = std::move(bytes);
     history_.clear();
     dropMarks();
-    compareAll_ = true;
+    compareFrom_ = 0;
     written_.clear();
-    countUnsaved();
+    unsavedCount_ = unsavedFrom(0);
     lengthChanged();
 }
 
@@ -138,7 +177,7 @@ void ByteStore::load(ImageBytes bytes)
     history_.clear();
     insertMode_ = false;
     dropMarks();
-    compareAll_ = false;
+    compareFrom_ = nothingToCompare;
     written_.clear();
     lengthChanged();
 }
@@ -165,14 +204,17 @@ void ByteStore::detachSnapshots()
         saved_.detach(bytes_);
 }
 
-void ByteStore::countUnsaved()
+// How many bytes from `from` on differ from the saved file (within both lengths).
+std::size_t ByteStore::unsavedFrom(std::size_t from) const
 {
     const Snapshot& file = saved();
+    const std::size_t to = std::min(bytes_.size(), file.size());
     std::size_t count = 0;
-    compareMarkWords(
-        bytes_.data(), 0, std::min(bytes_.size(), file.size()), [&](std::size_t p) { return file.pageFrom(p); },
-        [&](std::size_t, std::uint64_t, std::uint64_t bits) { count += static_cast<std::size_t>(std::popcount(bits)); });
-    unsavedCount_ = count;
+    if (from < to)
+        compareMarkWords(
+            bytes_.data(), from, to, [&](std::size_t p) { return file.pageFrom(p); },
+            [&](std::size_t, std::uint64_t, std::uint64_t bits) { count += bitCount(bits); });
+    return count;
 }
 
 void ByteStore::markSaved()
@@ -196,33 +238,31 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
 {
     if (!step)
         return std::nullopt;
+    const bool moves = std::any_of(step->begin(), step->end(), [](const Change& c) { return !c.overwrite(); });
     Pos from = byteCount();
+    for (const Change& c : *step)
+        from = std::min(from, c.pos);
+    const std::size_t keptUnsaved = moves ? unsavedBefore(static_cast<std::size_t>(from)) : 0;
     Pos to = 0;
-    bool moved = false;
     auto apply = [&](const Change& c) {
         const auto& gone = backwards ? c.inserted : c.removed;
         const auto& back = backwards ? c.removed : c.inserted;
-        if (c.overwrite()) {
+        if (c.overwrite())
             overwrite(c.pos, back, Record::No);
-        } else {
+        else
             replace(c.pos, static_cast<Pos>(gone.size()), back, Record::No);
-            moved = true;
-        }
-        from = std::min(from, c.pos);
         to = std::max(to, c.pos + static_cast<Pos>(back.size()));
     };
     if (backwards)
         std::for_each(step->rbegin(), step->rend(), apply);
     else
         std::for_each(step->begin(), step->end(), apply);
-    if (moved) {
-        countUnsaved();
-        dropMarks();
+    if (moves) {
+        afterMove(static_cast<std::size_t>(from), keptUnsaved);
         to = byteCount();
+    } else {
+        refreshChangedMarks();
     }
-    refreshChangedMarks();
-    if (moved)
-        lengthChanged();
     from = std::min(from, byteCount());
     return ByteRange{from, std::max(to, from) - from};
 }
@@ -247,36 +287,30 @@ void ByteStore::setByteChanged(Pos pos, bool flag)
     markWritten(p, p + 1);  // the next refresh sets it by the comparison again
 }
 
-void ByteStore::setMarkWord(std::size_t word, std::uint64_t bits)
-{
-    const std::uint64_t old = marks_[word];
-    if (old == bits)
-        return;
-    markedCount_ -= static_cast<std::size_t>(std::popcount(old));
-    markedCount_ += static_cast<std::size_t>(std::popcount(bits));
-    marks_[word] = bits;
-}
-
 void ByteStore::dropMarks()
 {
     marks_ = MarkWords(wordsFor(bytes_.size()));  // fresh zeroed memory, touched only where marked
     markedCount_ = 0;
 }
 
-// Marks below kept stay, the rest are dropped; the mark words follow the length.
-void ByteStore::resizeMarks(std::size_t kept)
+// Clears every mark from `from` on and fits the mark words to the length.
+void ByteStore::clearMarksFrom(std::size_t from)
 {
-    const std::size_t words = wordsFor(bytes_.size());
-    for (std::size_t w = words; w < marks_.size(); ++w)
-        markedCount_ -= static_cast<std::size_t>(std::popcount(marks_[w]));
-    marks_.resize(words, 0);
-    if (kept % wordBits != 0 && kept / wordBits < marks_.size())
-        setMarkWord(kept / wordBits, marks_[kept / wordBits] & ((std::uint64_t{1} << (kept % wordBits)) - 1));
+    if (from == 0) {
+        dropMarks();
+        return;
+    }
+    const std::size_t firstWhole = wordsFor(from);
+    if (from % wordBits != 0 && from / wordBits < marks_.size())
+        setMarkWord(from / wordBits, marks_[from / wordBits] & ((std::uint64_t{1} << (from % wordBits)) - 1));
+    for (std::size_t w = firstWhole; w < marks_.size(); ++w)
+        setMarkWord(w, 0);
+    marks_.resize(wordsFor(bytes_.size()), 0);
 }
 
 void ByteStore::markWritten(std::size_t from, std::size_t to)
 {
-    if (compareAll_)
+    if (from >= compareFrom_)
         return;
     if (!written_.empty()) {
         auto& last = written_.back();
@@ -308,14 +342,13 @@ void ByteStore::refreshChangedMarks()
 {
     const std::size_t n = std::min(bytes_.size(), reference_.size());
     auto referenceAt = [this](std::size_t p) { return reference_.pageFrom(p); };
-    if (compareAll_) {
-        recomputeMarks(0, n, referenceAt);
-    } else {
-        for (const auto& [from, to] : written_)
-            recomputeMarks(std::min(from, n), std::min(to, n), referenceAt);
-    }
+    const std::size_t whole = std::min(compareFrom_, n);
+    for (const auto& [from, to] : written_)
+        if (from < whole)
+            recomputeMarks(from, std::min(to, whole), referenceAt);
+    recomputeMarks(whole, n, referenceAt);
     written_.clear();
-    compareAll_ = false;
+    compareFrom_ = nothingToCompare;
 }
 
 void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
@@ -325,7 +358,7 @@ void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
     // These marks answer to other bytes than the stored reference: the next
     // refresh compares everything again.
     written_.clear();
-    compareAll_ = true;
+    compareFrom_ = 0;
 }
 
 void ByteStore::setInsertMode(bool on)

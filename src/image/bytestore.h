@@ -13,8 +13,9 @@
 //
 // Changed marks are one bit per byte. refreshChangedMarks() sets each mark to
 // "byte differs from the reference" for the bytes written or marked since the last
-// refresh; after a change of length it compares the whole image.
+// refresh; after a change of length it compares every byte that moved.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -135,28 +136,32 @@ private:
 
     void overwrite(Pos pos, std::span<const std::uint8_t> data, Record record);
     void replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record);
+    void afterMove(std::size_t from, std::size_t keptUnsaved);
     std::optional<ByteRange> applyStep(const Step* step, bool backwards);
 
     const Snapshot& saved() const { return savedIsReference_ ? reference_ : saved_; }
     void keepSnapshots(std::size_t pos, std::size_t len);
     void detachSnapshots();
-    void countUnsaved();
+    std::size_t unsavedFrom(std::size_t from) const;
+    std::size_t unsavedBefore(std::size_t from) const;
 
     void lengthChanged();
     void dropMarks();
-    void resizeMarks(std::size_t kept);
+    void clearMarksFrom(std::size_t from);
     void setMarkWord(std::size_t word, std::uint64_t bits);
     void markWritten(std::size_t from, std::size_t to);
     template <class ReferenceAt>
     void recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt);
 
+    static constexpr std::size_t nothingToCompare = SIZE_MAX;
+
     ImageBytes bytes_;
     MarkWords marks_;                // one bit per byte, kept as long as the bytes
     std::size_t markedCount_ = 0;    // bits set in marks_
     // Where marks may disagree with the reference: byte ranges written or marked
-    // since the last refresh, or the whole image after a change of length.
+    // since the last refresh, and everything from compareFrom_ on (bytes moved).
     std::vector<std::pair<std::size_t, std::size_t>> written_;
-    bool compareAll_ = false;
+    std::size_t compareFrom_ = nothingToCompare;
     bool insertMode_ = false;
 
     Snapshot reference_;             // the file as loaded

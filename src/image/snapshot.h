@@ -14,6 +14,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "image/imagebytes.h"
 
 namespace sorvane {
@@ -59,6 +63,18 @@ inline constexpr std::size_t markWordBytes = 64;
 // One bit per byte of a block of up to 64 bytes, set where the two differ.
 inline std::uint64_t differingBits(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
 {
+#if defined(__SSE2__)
+    if (n == markWordBytes) {
+        // Sixteen bytes compared at once: after an insert nearly every byte differs.
+        std::uint64_t equal = 0;
+        for (std::size_t i = 0; i < markWordBytes; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            equal |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))} << i;
+        }
+        return ~equal;
+    }
+#endif
     if (std::memcmp(a, b, n) == 0)
         return 0;
     std::uint64_t bits = 0;
@@ -77,12 +93,14 @@ void compareMarkWords(const std::uint8_t* live, std::size_t from, std::size_t to
                       OnWord onWord)
 {
     constexpr std::size_t page = Snapshot::pageSize;
+    bool lastPageEqual = true;  // after a page that differs (bytes moved), the next one rarely is equal
     for (std::size_t p = from; p < to;) {
         const std::size_t pageEnd = std::min(to, (p / page + 1) * page);
         const std::size_t pageStart = p;
         const std::uint8_t* reference = referenceAt(p);
-        if (reference && std::memcmp(live + p, reference, pageEnd - p) == 0)
+        if (reference && lastPageEqual && std::memcmp(live + p, reference, pageEnd - p) == 0)
             reference = nullptr;
+        std::uint64_t differing = 0;
         for (; p < pageEnd;) {
             const std::size_t wordEnd = std::min(pageEnd, (p / markWordBytes + 1) * markWordBytes);
             const std::size_t n = wordEnd - p;
@@ -90,9 +108,11 @@ void compareMarkWords(const std::uint8_t* live, std::size_t from, std::size_t to
             const std::uint64_t mask = (n == markWordBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1) << shift;
             const std::uint64_t bits =
                 reference ? differingBits(live + p, reference + (p - pageStart), n) << shift : 0;
+            differing |= bits;
             onWord(p / markWordBytes, mask, bits);
             p = wordEnd;
         }
+        lastPageEqual = differing == 0;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "fields/clocks.h"
@@ -202,6 +203,34 @@ void BM_floor_readIntoBuffer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_floor_readIntoBuffer)->Arg(kib128)->Arg(mib256)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// A new image needs memory of its own, and first touching memory is what a large
+// read costs most: the least a load can do is read() into freshly mapped memory
+// with huge pages advised, given back after each round.
+void BM_floor_readIntoFreshMemory(benchmark::State& state)
+{
+    const std::string file = writeTemp("fresh.rom", state.range(0));
+    const auto size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::madvise(memory, size, MADV_HUGEPAGE);
+        auto* buffer = static_cast<std::uint8_t*>(memory);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, buffer + got, size - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer);
+        ::munmap(memory, size);
+    }
+    std::filesystem::remove(file);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_floor_readIntoFreshMemory)->Arg(kib128)->Arg(mib256)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 // What opening a file does: read it whole into fresh memory and make it the
 // working image and the reference (the previous image is given back each time).

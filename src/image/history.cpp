@@ -4,6 +4,10 @@
 
 namespace sorvane {
 
+namespace {
+constexpr std::size_t mergeSearchDepth = 64;
+}  // namespace
+
 void EditHistory::clear()
 {
     steps_.clear();
@@ -23,11 +27,13 @@ void EditHistory::record(Pos pos, std::span<const std::uint8_t> removed, std::sp
 // else extends the latest overwrite that ends just before it. Changes before the
 // step's last change of length count positions differently and are not searched.
 // So each byte is held by one change at most, and a step that leaves every byte
-// as it was has no change with an effect.
+// as it was has no change with an effect. Only the latest changes are searched, so
+// that a step of many scattered writes does not slow down with its length.
 bool EditHistory::mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted)
 {
     Change* adjoining = nullptr;
-    for (auto c = open_.rbegin(); c != open_.rend() && c->overwrite(); ++c) {
+    const auto searched = open_.rbegin() + static_cast<std::ptrdiff_t>(std::min(open_.size(), mergeSearchDepth));
+    for (auto c = open_.rbegin(); c != searched && c->overwrite(); ++c) {
         const std::int64_t offset = std::int64_t{pos} - c->pos;
         const auto size = static_cast<std::int64_t>(c->inserted.size());
         if (offset >= 0 && offset < size) {

@@ -100,7 +100,7 @@ public:
     void markAgainst(std::span<const std::uint8_t> reference);
     // Brings every mark into line with the stored reference, as a comparison of
     // the whole image would, by comparing only what was written or marked since
-    // the last refresh (the whole image after a change of length).
+    // the last refresh (and every byte that moved, after a change of length).
     void refreshChangedMarks();
 
     // ---- history ----

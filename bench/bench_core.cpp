@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "fields/clocks.h"
@@ -69,13 +71,12 @@ BENCHMARK(BM_refreshChangedMarks_everyByteChanged);
 // One pick in a clock list: write the PLL setting and the clock, then refresh marks.
 void BM_clockPick(benchmark::State& state)
 {
-    const auto reference = makeImage(largestImage);
     ByteStore image;
-    image.assign(reference);
+    image.load(makeImage(largestImage));
     int index = 0;
     for (auto _ : state) {
         writeClock(image, coreClockPos, index);
-        refreshChangedMarks(image, reference);
+        image.refreshChangedMarks();
         index = (index + 1) % clockItemCount;
     }
 }
@@ -201,10 +202,38 @@ void BM_floor_readIntoBuffer(benchmark::State& state)
     std::filesystem::remove(file);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_floor_readIntoBuffer)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_floor_readIntoBuffer)->Arg(kib128)->Arg(mib256)->MinTime(2)->Unit(benchmark::kMillisecond);
 
-// What opening a file does: read it whole, then fill the working image and the
-// reference from it.
+// A new image needs memory of its own, and first touching memory is what a large
+// read costs most: the least a load can do is read() into freshly mapped memory
+// with huge pages advised, given back after each round.
+void BM_floor_readIntoFreshMemory(benchmark::State& state)
+{
+    const std::string file = writeTemp("fresh.rom", state.range(0));
+    const auto size = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::madvise(memory, size, MADV_HUGEPAGE);
+        auto* buffer = static_cast<std::uint8_t*>(memory);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, buffer + got, size - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer);
+        ::munmap(memory, size);
+    }
+    std::filesystem::remove(file);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_floor_readIntoFreshMemory)->Arg(kib128)->Arg(mib256)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// What opening a file does: read it whole into fresh memory and make it the
+// working image and the reference (the previous image is given back each time).
 void BM_load_vsFloor(benchmark::State& state)
 {
     const std::string file = writeTemp("load.rom", state.range(0));
@@ -214,12 +243,139 @@ void BM_load_vsFloor(benchmark::State& state)
         if (!r.ok())
             state.SkipWithError(r.error.c_str());
         image.load(std::move(r.bytes));
-        benchmark::DoNotOptimize(image.reference().data());
+        benchmark::DoNotOptimize(image.bytes().data());
     }
     std::filesystem::remove(file);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_load_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_load_vsFloor)->Arg(kib128)->Arg(mib256)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// ---- Edits and their undo, against the same work done on bare arrays ----
+
+// The least one written byte costs: the store, and its mark set from one compare.
+void BM_floor_writeAndMark(benchmark::State& state)
+{
+    const auto reference = plainBytes(state.range(0));
+    auto work = reference;
+    std::vector<std::uint64_t> marks(work.size() / 64 + 1);
+    const std::size_t p = work.size() / 2;
+    std::uint8_t value = 0;
+    for (auto _ : state) {
+        work[p] = ++value;
+        benchmark::ClobberMemory();
+        const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+        marks[p / 64] = work[p] != reference[p] ? marks[p / 64] | bit : marks[p / 64] & ~bit;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_floor_writeAndMark)->Arg(kib128)->Arg(mib256);
+
+// A digit typed in the hex view: one byte written (into the open history step)
+// and the marks brought up to date.
+void BM_writeAndRefresh_vsFloor(benchmark::State& state)
+{
+    ByteStore image;
+    image.load(plainBytes(state.range(0)));
+    const auto p = static_cast<Pos>(state.range(0) / 2);
+    std::uint8_t value = 0;
+    for (auto _ : state) {
+        image.writeByte(p, ++value);
+        image.refreshChangedMarks();
+    }
+    benchmark::DoNotOptimize(image.isByteChanged(p));
+}
+BENCHMARK(BM_writeAndRefresh_vsFloor)->Arg(kib128)->Arg(mib256);
+
+// The first write after a load also keeps the page around the byte: what an
+// action costs at worst. One fresh load per iteration, outside the timing.
+void BM_firstWriteAfterLoad(benchmark::State& state)
+{
+    const auto bytes = plainBytes(state.range(0));
+    ByteStore image;
+    const auto p = static_cast<Pos>(state.range(0) / 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.load(bytes);
+        state.ResumeTiming();
+        image.writeByte(p, static_cast<std::uint8_t>(~bytes[static_cast<std::size_t>(p)]));
+        image.refreshChangedMarks();
+        image.commitStep();
+    }
+}
+BENCHMARK(BM_firstWriteAfterLoad)->Arg(kib128)->Arg(mib256)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// A clock pick, closed as one step, taken back and done again. The least this
+// can cost: the five bytes copied back and forth and their marks compared.
+void BM_floor_restoreAndMark(benchmark::State& state)
+{
+    const auto reference = plainBytes(state.range(0));
+    auto work = reference;
+    std::vector<std::uint64_t> marks(work.size() / 64 + 1);
+    const std::array<std::uint8_t, 5> picked{0x11, 0x22, 0x00, 0x33, 0x44};
+    const std::size_t at = coreClockPos - pllOffset;  // PLL setting, a byte between, the clock
+    auto put = [&](const std::uint8_t* from) {
+        std::memcpy(work.data() + at, from, picked.size());
+        benchmark::ClobberMemory();
+        for (std::size_t p = at; p < at + picked.size(); ++p) {
+            const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+            marks[p / 64] = work[p] != reference[p] ? marks[p / 64] | bit : marks[p / 64] & ~bit;
+        }
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state) {
+        put(reference.data() + at);
+        put(picked.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_floor_restoreAndMark)->Arg(kib128)->Arg(mib256);
+
+void BM_undoRedoClockPick_vsFloor(benchmark::State& state)
+{
+    ByteStore image;
+    image.load(makeImage(static_cast<Pos>(state.range(0))));
+    writeClock(image, coreClockPos, 215);  // 300 MHz
+    image.refreshChangedMarks();
+    image.commitStep();
+    for (auto _ : state) {
+        image.undo();
+        image.redo();
+    }
+    benchmark::DoNotOptimize(image.isByteChanged(coreClockPos));
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_undoRedoClockPick_vsFloor)->Arg(kib128)->Arg(mib256);
+
+// A byte inserted in the middle of the image, taken back and done again: every
+// byte after it moves. The floor moves them with memmove.
+void BM_floor_moveHalf(benchmark::State& state)
+{
+    auto work = plainBytes(state.range(0) + 1);
+    const std::size_t half = static_cast<std::size_t>(state.range(0)) / 2;
+    for (auto _ : state) {
+        std::memmove(work.data() + half + 1, work.data() + half, work.size() - half - 1);
+        benchmark::ClobberMemory();
+        std::memmove(work.data() + half, work.data() + half + 1, work.size() - half - 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_floor_moveHalf)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+
+void BM_undoRedoInsert_vsFloor(benchmark::State& state)
+{
+    ByteStore image;
+    image.load(plainBytes(state.range(0)));
+    const std::uint8_t typed = 0x5A;
+    image.insertBytes(static_cast<Pos>(state.range(0) / 2), std::span<const std::uint8_t>(&typed, 1));
+    image.commitStep();
+    for (auto _ : state) {
+        image.undo();
+        image.redo();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_undoRedoInsert_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

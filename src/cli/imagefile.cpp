@@ -27,7 +27,7 @@ int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& ou
     // The save stores the checksum into the last byte: show that change too.
     image.writeByte(image.byteCount() - 1, computeChecksum(image));
     ByteStore loaded;
-    loaded.assign(std::vector<std::uint8_t>(image.reference().begin(), image.reference().end()));
+    loaded.assign(image.referenceCopy());
     const std::vector<ChangedRange> changes = changedRanges(loaded.bytes(), image.bytes());
     for (const ChangedRange& range : changes)
         printLine(std::cout, changeLine(loaded, image, range, true));

@@ -94,7 +94,7 @@ ImageFacts readFacts(const ByteStore& image)
 {
     ImageFacts facts;
     facts.basic = identify(image);
-    facts.figures = integrityFigures(image, image.reference());
+    facts.figures = integrityFigures(image);
     facts.integrity = integrityState(facts.figures);
     facts.core = readClockFacts(image, coreClockPos);
     facts.memory = readClockFacts(image, memClockPos);

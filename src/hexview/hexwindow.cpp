@@ -90,7 +90,7 @@ void HexWindow::fitMarksToImage()
 {
     const Pos n = hexEditor->byteCount();
     const std::int64_t left = std::int64_t{n} - fieldRange_.pos;
-    fieldRange_.len = static_cast<Pos>(std::clamp<std::int64_t>(left, 0, fieldRange_.len));
+    fieldRange_.count = static_cast<Pos>(std::clamp<std::int64_t>(left, 0, fieldRange_.count));
     hitMarks_.resize(n);
 }
 

@@ -22,14 +22,6 @@ namespace sorvane {
 class Clipboard;
 class Prompts;
 
-// The bytes pos .. pos + len - 1; none when len is 0.
-struct ByteRange {
-    Pos pos = 0;
-    Pos len = 0;
-    bool contains(Pos p) const { return p >= pos && std::int64_t{p} - pos < len; }
-    bool operator==(const ByteRange&) const = default;
-};
-
 class HexWindow : public QWidget {
     Q_OBJECT
 public:

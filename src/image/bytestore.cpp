@@ -7,29 +7,100 @@
 namespace sorvane {
 
 namespace {
+
 constexpr std::size_t wordBits = 64;
+// Beyond this many separate written ranges between two refreshes, they are
+// treated as one range from the first to the last.
+constexpr std::size_t maxWrittenRanges = 1024;
 
 std::size_t wordsFor(std::size_t n) { return (n + wordBits - 1) / wordBits; }
 
-// One mark bit per byte of a 64-byte block, set where the two blocks differ.
-std::uint64_t differingBits(const std::uint8_t* a, const std::uint8_t* b)
+// Set bits of a mark word. std::popcount is a library call on the baseline x86-64
+// instruction set, and it took a quarter of the time of undoing an insert in a
+// large image, where every mark word after the insert changes.
+constexpr std::size_t bitCount(std::uint64_t x)
 {
-    if (std::memcmp(a, b, wordBits) == 0)
-        return 0;
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < wordBits; ++i)
-        bits |= std::uint64_t{a[i] != b[i]} << i;
-    return bits;
+    x -= (x >> 1) & 0x5555555555555555U;
+    x = (x & 0x3333333333333333U) + ((x >> 2) & 0x3333333333333333U);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+    return static_cast<std::size_t>((x * 0x0101010101010101U) >> 56);
 }
+static_assert(bitCount(0) == 0 && bitCount(~std::uint64_t{0}) == 64 && bitCount(0x8000000000000001U) == 2);
+
 }  // namespace
 
-void ByteStore::resizeMarks(std::size_t n)
+// Called for every mark word a refresh visits, so defined first for inlining.
+inline void ByteStore::setMarkWord(std::size_t word, std::uint64_t bits)
 {
-    const std::size_t oldSize = bytes_.size() < n ? bytes_.size() : n;
-    marks_.resize(wordsFor(n), 0);
-    // Clear the bits past the kept part of the last word, so new bytes start unmarked.
-    if (oldSize % wordBits != 0 && oldSize / wordBits < marks_.size())
-        marks_[oldSize / wordBits] &= (std::uint64_t{1} << (oldSize % wordBits)) - 1;
+    const std::uint64_t old = marks_[word];
+    if (old == bits)
+        return;
+    markedCount_ -= bitCount(old);
+    markedCount_ += bitCount(bits);
+    marks_[word] = bits;
+}
+
+// ---- writing ----------------------------------------------------------------
+
+void ByteStore::writeByte(Pos pos, std::uint8_t b) { overwrite(pos, std::span<const std::uint8_t>(&b, 1), Record::Yes); }
+
+void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record record)
+{
+    if (!holds(pos, static_cast<Pos>(data.size())))
+        throw std::out_of_range("write outside the image");
+    const auto p = static_cast<std::size_t>(pos);
+    std::uint8_t* at = bytes_.data() + p;
+    if (data.empty() || std::memcmp(at, data.data(), data.size()) == 0)
+        return;
+    keepSnapshots(p, data.size());
+    if (record == Record::Yes)
+        history_.record(pos, std::span<const std::uint8_t>(at, data.size()), data);
+    // Keep the count of bytes that differ from the saved file.
+    const Snapshot& file = saved();
+    for (std::size_t i = 0; i < data.size() && p + i < file.size(); ++i) {
+        const std::uint8_t was = file.at(bytes_, p + i);
+        unsavedCount_ -= at[i] != was;
+        unsavedCount_ += data[i] != was;
+    }
+    std::memcpy(at, data.data(), data.size());
+    markWritten(p, p + data.size());
+}
+
+// Replaces count bytes at pos by data: the bytes after them move. The caller
+// brings marks and the unsaved count up to date and tells the length observer.
+void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record)
+{
+    const auto p = static_cast<std::size_t>(pos);
+    const auto n = static_cast<std::size_t>(count);
+    detachSnapshots();
+    if (record == Record::Yes)
+        history_.record(pos, std::span<const std::uint8_t>(bytes_.data() + p, n), data);
+    const std::size_t common = std::min(n, data.size());
+    std::copy_n(data.begin(), common, bytes_.begin() + static_cast<std::ptrdiff_t>(p));
+    const auto rest = bytes_.begin() + static_cast<std::ptrdiff_t>(p + common);
+    if (n > common)
+        bytes_.erase(rest, rest + static_cast<std::ptrdiff_t>(n - common));
+    else
+        bytes_.insert(rest, data.begin() + static_cast<std::ptrdiff_t>(common), data.end());
+}
+
+// Bytes moved from position `from` on. Everything before it stayed where it was:
+// its marks and its part of the unsaved count hold. `keptUnsaved` is that part.
+void ByteStore::afterMove(std::size_t from, std::size_t keptUnsaved)
+{
+    // Marks of moved bytes are compared afresh (the refresh sets every bit from
+    // `from` up to the end of the reference); marks past the reference go.
+    clearMarksFrom(std::min(bytes_.size(), reference_.size()));
+    compareFrom_ = std::min(compareFrom_, from);
+    refreshChangedMarks();
+    // While the saved file is the loaded one, the exact marks count its differences.
+    unsavedCount_ = savedIsReference_ ? markedCount_ : keptUnsaved + unsavedFrom(from);
+    lengthChanged();
+}
+
+std::size_t ByteStore::unsavedBefore(std::size_t from) const
+{
+    return savedIsReference_ ? 0 : unsavedCount_ - unsavedFrom(from);
 }
 
 void ByteStore::setByteCount(Pos n)
@@ -37,10 +108,166 @@ void ByteStore::setByteCount(Pos n)
     if (n < 0)
         throw std::invalid_argument("setByteCount: negative length");
     const auto size = static_cast<std::size_t>(n);
-    resizeMarks(size);
-    bytes_.resize(size, 0);
+    const std::size_t old = bytes_.size();
+    const std::size_t kept = std::min(old, size);
+    const std::size_t keptUnsaved = unsavedCount_ - unsavedFrom(kept);
+    if (size < old)
+        replace(n, static_cast<Pos>(old - size), {}, Record::Yes);
+    else if (size > old)
+        replace(static_cast<Pos>(old), 0, std::vector<std::uint8_t>(size - old, 0), Record::Yes);
+    unsavedCount_ = keptUnsaved + unsavedFrom(kept);
+    // Marks below the cut stay as they are (compared again at the next refresh).
+    clearMarksFrom(kept);
+    compareFrom_ = std::min(compareFrom_, kept);
     lengthChanged();
 }
+
+void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
+{
+    if (pos < 0 || pos > byteCount())
+        throw std::out_of_range("insert position outside the image");
+    const auto from = static_cast<std::size_t>(pos);
+    const std::size_t keptUnsaved = unsavedBefore(from);
+    if (!data.empty()) {
+        // The data may be a view of this store's own bytes (a selection pasted back
+        // in), which the insert moves: take a copy first.
+        const std::vector<std::uint8_t> copy(data.begin(), data.end());
+        replace(pos, 0, copy, Record::Yes);
+    }
+    afterMove(from, keptUnsaved);
+}
+
+void ByteStore::removeBytes(Pos pos, Pos count)
+{
+    if (!holds(pos, count))
+        throw std::out_of_range("remove range outside the image");
+    const auto from = static_cast<std::size_t>(pos);
+    const std::size_t keptUnsaved = unsavedBefore(from);
+    if (count > 0)
+        replace(pos, count, {}, Record::Yes);
+    afterMove(from, keptUnsaved);
+}
+
+bool ByteStore::holds(Pos pos, Pos len) const
+{
+    return pos >= 0 && len >= 0 && static_cast<std::int64_t>(pos) + len <= byteCount();
+}
+
+// ---- whole images -------------------------------------------------------------
+
+void ByteStore::assign(ImageBytes bytes)
+{
+    detachSnapshots();  // the reference stays the file as loaded
+    bytes_ = std::move(bytes);
+    history_.clear();
+    dropMarks();
+    compareFrom_ = 0;
+    written_.clear();
+    unsavedCount_ = unsavedFrom(0);
+    lengthChanged();
+}
+
+void ByteStore::load(ImageBytes bytes)
+{
+    bytes_ = std::move(bytes);
+    reference_.reset(bytes_.size());
+    saved_.reset(0);
+    savedIsReference_ = true;
+    unsavedCount_ = 0;
+    history_.clear();
+    insertMode_ = false;
+    dropMarks();
+    compareFrom_ = nothingToCompare;
+    written_.clear();
+    lengthChanged();
+}
+
+std::vector<std::uint8_t> ByteStore::referenceCopy() const
+{
+    const ImageBytes copy = reference_.copy(bytes_);
+    return {copy.begin(), copy.end()};
+}
+
+// ---- the file as loaded and as saved ----------------------------------------------
+
+void ByteStore::keepSnapshots(std::size_t pos, std::size_t len)
+{
+    reference_.keep(bytes_, pos, len);
+    if (!savedIsReference_)
+        saved_.keep(bytes_, pos, len);
+}
+
+void ByteStore::detachSnapshots()
+{
+    reference_.detach(bytes_);
+    if (!savedIsReference_)
+        saved_.detach(bytes_);
+}
+
+// How many bytes from `from` on differ from the saved file (within both lengths).
+std::size_t ByteStore::unsavedFrom(std::size_t from) const
+{
+    const Snapshot& file = saved();
+    const std::size_t to = std::min(bytes_.size(), file.size());
+    std::size_t count = 0;
+    if (from < to)
+        compareMarkWords(
+            bytes_.data(), from, to, [&](std::size_t p) { return file.pageFrom(p); },
+            [&](std::size_t, std::uint64_t, std::uint64_t bits) { count += bitCount(bits); });
+    return count;
+}
+
+void ByteStore::markSaved()
+{
+    savedIsReference_ = false;
+    saved_.reset(bytes_.size());
+    unsavedCount_ = 0;
+}
+
+bool ByteStore::hasUnsavedChanges() const { return unsavedCount_ > 0 || bytes_.size() != saved().size(); }
+
+// ---- history ----------------------------------------------------------------------
+
+void ByteStore::commitStep(StepJoin join) { history_.commit(join); }
+
+std::optional<ByteRange> ByteStore::undo() { return applyStep(history_.takeUndo(), true); }
+
+std::optional<ByteRange> ByteStore::redo() { return applyStep(history_.takeRedo(), false); }
+
+std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
+{
+    if (!step)
+        return std::nullopt;
+    const bool moves = std::any_of(step->begin(), step->end(), [](const Change& c) { return !c.overwrite(); });
+    Pos from = byteCount();
+    for (const Change& c : *step)
+        from = std::min(from, c.pos);
+    const std::size_t keptUnsaved = moves ? unsavedBefore(static_cast<std::size_t>(from)) : 0;
+    Pos to = 0;
+    auto apply = [&](const Change& c) {
+        const auto& gone = backwards ? c.inserted : c.removed;
+        const auto& back = backwards ? c.removed : c.inserted;
+        if (c.overwrite())
+            overwrite(c.pos, back, Record::No);
+        else
+            replace(c.pos, static_cast<Pos>(gone.size()), back, Record::No);
+        to = std::max(to, c.pos + static_cast<Pos>(back.size()));
+    };
+    if (backwards)
+        std::for_each(step->rbegin(), step->rend(), apply);
+    else
+        std::for_each(step->begin(), step->end(), apply);
+    if (moves) {
+        afterMove(static_cast<std::size_t>(from), keptUnsaved);
+        to = byteCount();
+    } else {
+        refreshChangedMarks();
+    }
+    from = std::min(from, byteCount());
+    return ByteRange{from, std::max(to, from) - from};
+}
+
+// ---- changed marks ----------------------------------------------------------------
 
 bool ByteStore::isByteChanged(Pos pos) const
 {
@@ -56,34 +283,82 @@ void ByteStore::setByteChanged(Pos pos, bool flag)
         return;
     const auto p = static_cast<std::size_t>(pos);
     const std::uint64_t bit = std::uint64_t{1} << (p % wordBits);
-    if (flag)
-        marks_[p / wordBits] |= bit;
-    else
-        marks_[p / wordBits] &= ~bit;
+    setMarkWord(p / wordBits, flag ? marks_[p / wordBits] | bit : marks_[p / wordBits] & ~bit);
+    markWritten(p, p + 1);  // the next refresh sets it by the comparison again
 }
 
-bool ByteStore::anyMarked() const
+void ByteStore::dropMarks()
 {
-    return !insertMode_ && std::any_of(marks_.begin(), marks_.end(), [](std::uint64_t w) { return w != 0; });
+    marks_ = MarkWords(wordsFor(bytes_.size()));  // fresh zeroed memory, touched only where marked
+    markedCount_ = 0;
 }
 
-bool ByteStore::holds(Pos pos, Pos len) const
+// Clears every mark from `from` on and fits the mark words to the length.
+void ByteStore::clearMarksFrom(std::size_t from)
 {
-    return pos >= 0 && len >= 0 && static_cast<std::int64_t>(pos) + len <= byteCount();
+    if (from == 0) {
+        dropMarks();
+        return;
+    }
+    const std::size_t firstWhole = wordsFor(from);
+    if (from % wordBits != 0 && from / wordBits < marks_.size())
+        setMarkWord(from / wordBits, marks_[from / wordBits] & ((std::uint64_t{1} << (from % wordBits)) - 1));
+    for (std::size_t w = firstWhole; w < marks_.size(); ++w)
+        setMarkWord(w, 0);
+    marks_.resize(wordsFor(bytes_.size()), 0);
 }
 
-void ByteStore::assign(std::vector<std::uint8_t> bytes)
+void ByteStore::markWritten(std::size_t from, std::size_t to)
 {
-    bytes_ = std::move(bytes);
-    marks_.assign(wordsFor(bytes_.size()), 0);
-    lengthChanged();
+    if (from >= compareFrom_)
+        return;
+    if (!written_.empty()) {
+        auto& last = written_.back();
+        if (from <= last.second && to >= last.first) {
+            last = {std::min(from, last.first), std::max(to, last.second)};
+            return;
+        }
+    }
+    if (written_.size() == maxWrittenRanges) {
+        for (const auto& [first, last] : written_) {
+            from = std::min(from, first);
+            to = std::max(to, last);
+        }
+        written_.assign(1, {from, to});
+        return;
+    }
+    written_.emplace_back(from, to);
 }
 
-void ByteStore::load(std::vector<std::uint8_t> bytes)
+template <class ReferenceAt>
+void ByteStore::recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt)
 {
-    reference_ = bytes;
-    insertMode_ = false;
-    assign(std::move(bytes));
+    compareMarkWords(bytes_.data(), from, to, referenceAt, [&](std::size_t word, std::uint64_t mask, std::uint64_t bits) {
+        setMarkWord(word, (marks_[word] & ~mask) | bits);
+    });
+}
+
+void ByteStore::refreshChangedMarks()
+{
+    const std::size_t n = std::min(bytes_.size(), reference_.size());
+    auto referenceAt = [this](std::size_t p) { return reference_.pageFrom(p); };
+    const std::size_t whole = std::min(compareFrom_, n);
+    for (const auto& [from, to] : written_)
+        if (from < whole)
+            recomputeMarks(from, std::min(to, whole), referenceAt);
+    recomputeMarks(whole, n, referenceAt);
+    written_.clear();
+    compareFrom_ = nothingToCompare;
+}
+
+void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
+{
+    recomputeMarks(0, std::min(bytes_.size(), reference.size()),
+                   [&](std::size_t p) { return reference.data() + p; });
+    // These marks answer to other bytes than the stored reference: the next
+    // refresh compares everything again.
+    written_.clear();
+    compareFrom_ = 0;
 }
 
 void ByteStore::setInsertMode(bool on)
@@ -92,53 +367,6 @@ void ByteStore::setInsertMode(bool on)
     insertMode_ = on;
     if (leaving)
         refreshChangedMarks();
-}
-
-void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
-{
-    if (pos < 0 || pos > byteCount())
-        throw std::out_of_range("insert position outside the image");
-    // The data may be a view of this store's own bytes (a selection pasted back in):
-    // vector::insert from its own elements is undefined, so take a copy first.
-    const std::vector<std::uint8_t> copy(data.begin(), data.end());
-    bytes_.insert(bytes_.begin() + pos, copy.begin(), copy.end());
-    marks_.assign(wordsFor(bytes_.size()), 0);
-    refreshChangedMarks();
-    lengthChanged();
-}
-
-void ByteStore::removeBytes(Pos pos, Pos count)
-{
-    if (!holds(pos, count))
-        throw std::out_of_range("remove range outside the image");
-    bytes_.erase(bytes_.begin() + pos, bytes_.begin() + pos + count);
-    marks_.assign(wordsFor(bytes_.size()), 0);
-    refreshChangedMarks();
-    lengthChanged();
-}
-
-void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
-{
-    const std::size_t n = std::min(reference.size(), bytes_.size());
-    const std::uint8_t* work = bytes_.data();
-    const std::uint8_t* ref = reference.data();
-    // Equal stretches are the rule: compare 4 KiB at a time at memcmp speed and
-    // clear their marks at once; only a stretch that differs is looked at per byte.
-    constexpr std::size_t stretch = 64 * wordBits;
-    std::size_t p = 0;
-    for (; p + stretch <= n; p += stretch) {
-        std::uint64_t* words = marks_.data() + p / wordBits;
-        if (std::memcmp(work + p, ref + p, stretch) == 0) {
-            std::fill(words, words + stretch / wordBits, std::uint64_t{0});
-            continue;
-        }
-        for (std::size_t w = 0; w < stretch / wordBits; ++w)
-            words[w] = differingBits(work + p + w * wordBits, ref + p + w * wordBits);
-    }
-    for (; p + wordBits <= n; p += wordBits)
-        marks_[p / wordBits] = differingBits(work + p, ref + p);
-    for (; p < n; ++p)
-        setByteChanged(static_cast<Pos>(p), work[p] != ref[p]);
 }
 
 void ByteStore::lengthChanged()

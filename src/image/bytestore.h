@@ -1,17 +1,41 @@
 #pragma once
 // The working image: the bytes the user edits, with one changed mark per byte,
-// and the reference image (the file as loaded) that the marks compare against.
+// the reference image (the file as loaded) that the marks compare against, and
+// the edit history.
 // The hex editor widget shows this store in place (it never copies it), and
 // every editor reads and writes the image through it.
+//
+// Loading costs one read: the reference is not a second copy. Until a byte is
+// overwritten the bytes themselves are the reference; the page around a byte is
+// kept the first time the byte changes, and only a change of length makes a full
+// copy. The file as last saved is held the same way, so that hasUnsavedChanges()
+// compares contents: writing a byte's old value back leaves nothing unsaved.
+//
+// Changed marks are one bit per byte. refreshChangedMarks() sets each mark to
+// "byte differs from the reference" for the bytes written or marked since the last
+// refresh; after a change of length it compares every byte that moved.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "image/history.h"
+#include "image/imagebytes.h"
 #include "image/layout.h"
+#include "image/snapshot.h"
 
 namespace sorvane {
+
+// A stretch of the image: count bytes from pos on.
+struct ByteRange {
+    Pos pos = 0;
+    Pos count = 0;
+    bool contains(Pos p) const { return p >= pos && std::int64_t{p} - pos < count; }
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
 
 class ByteStore {
 public:
@@ -20,16 +44,17 @@ public:
 
     // Caller keeps 0 <= pos < byteCount().
     std::uint8_t readByte(Pos pos) const { return bytes_[static_cast<std::size_t>(pos)]; }
-    // A plain store: no mark, no redraw.
-    void writeByte(Pos pos, std::uint8_t b) { bytes_[static_cast<std::size_t>(pos)] = b; }
+    // A plain store: no mark, no redraw. Recorded into the open history step.
+    void writeByte(Pos pos, std::uint8_t b);
 
     // Cuts the end or appends zero bytes; marks at n and above are dropped.
+    // Recorded into the open history step.
     void setByteCount(Pos n);
 
     // Changed marks. No mark is reported while insert mode is on.
     bool isByteChanged(Pos pos) const;
     void setByteChanged(Pos pos, bool flag);
-    bool anyMarked() const;
+    bool anyMarked() const { return !insertMode_ && markedCount_ > 0; }
 
     bool insertMode() const { return insertMode_; }
     // Leaving insert mode brings the marks back into line with the reference:
@@ -40,39 +65,112 @@ public:
     bool holds(Pos pos, Pos len) const;
 
     // Replaces the whole content at once; all marks dropped, the reference kept.
-    void assign(std::vector<std::uint8_t> bytes);
-    // A completed load: the bytes become both the working and the reference image,
-    // with no marks and insert mode off.
-    void load(std::vector<std::uint8_t> bytes);
+    // The history starts afresh: its steps no longer fit the bytes.
+    void assign(ImageBytes bytes);
+    template <class Allocator>
+    void assign(const std::vector<std::uint8_t, Allocator>& bytes)
+    {
+        assign(ImageBytes(bytes.begin(), bytes.end()));
+    }
+    // A completed load: the bytes become both the working and the reference image
+    // and the file as last saved, with no marks, insert mode off and no history.
+    void load(ImageBytes bytes);
+    template <class Allocator>
+    void load(const std::vector<std::uint8_t, Allocator>& bytes)
+    {
+        load(ImageBytes(bytes.begin(), bytes.end()));
+    }
+
     // The image as loaded (empty before the first load).
-    std::span<const std::uint8_t> reference() const { return reference_; }
+    Pos referenceSize() const { return static_cast<Pos>(reference_.size()); }
+    // Caller keeps 0 <= pos < referenceSize().
+    std::uint8_t referenceByte(Pos pos) const { return reference_.at(bytes_, static_cast<std::size_t>(pos)); }
+    // The whole reference as one buffer: a full copy, for tools and tests.
+    std::vector<std::uint8_t> referenceCopy() const;
 
     // Typing in insert mode and deleting in the hex view change the length; the
     // marks are compared against the reference afresh, since every byte after
-    // pos has moved.
+    // pos has moved. Both are recorded into the open history step.
     void insertBytes(Pos pos, std::span<const std::uint8_t> data);
     void removeBytes(Pos pos, Pos count);
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
 
-    // Recomputes every mark against the reference: set where the byte differs,
+    // Recomputes every mark against the given bytes: set where the byte differs,
     // cleared where it is equal. Positions past either end are not visited.
     void markAgainst(std::span<const std::uint8_t> reference);
-    // The same against the stored reference.
-    void refreshChangedMarks() { markAgainst(reference_); }
+    // Brings every mark into line with the stored reference, as a comparison of
+    // the whole image would, by comparing only what was written or marked since
+    // the last refresh (and every byte that moved, after a change of length).
+    void refreshChangedMarks();
 
-    // Called after anything that changes the length (resize, assign, insert, remove),
-    // so that a view can update its scroll range.
+    // ---- history ----
+    // Closes the open step: one user action is one step. An empty step (or one
+    // whose writes put the old values back) records nothing. With StepJoin::SameByte
+    // the second hex digit typed into a byte joins the first one's step; with
+    // StepJoin::Previous the step belongs to the one before it.
+    void commitStep(StepJoin join = StepJoin::Separate);
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    // Take back or do again the last step (an open step is closed first). The
+    // bytes and the length become exactly what they were, the changed marks are
+    // brought into line, and the range that changed is returned: from the first
+    // byte the step touched to the last, or to the end of the image when the
+    // length changed (count 0 when only bytes at the end went away). nullopt when
+    // there is nothing to take back or do again.
+    std::optional<ByteRange> undo();
+    std::optional<ByteRange> redo();
+
+    // The bytes are now what the file holds (a save went through).
+    void markSaved();
+    // True when the bytes or the length differ from the file as last loaded or saved.
+    bool hasUnsavedChanges() const;
+
+    // Called after anything that changes the length (resize, assign, load, insert,
+    // remove, an undo or redo that changes it), so that a view can update its
+    // scroll range.
     void setLengthObserver(std::function<void()> observer) { lengthObserver_ = std::move(observer); }
 
 private:
-    void lengthChanged();
-    void resizeMarks(std::size_t n);
+    using MarkWords = std::vector<std::uint64_t, ZeroedAllocator<std::uint64_t>>;
+    enum class Record { Yes, No };
 
-    std::vector<std::uint8_t> bytes_;
-    std::vector<std::uint8_t> reference_;
-    std::vector<std::uint64_t> marks_;  // one bit per byte, kept as long as the bytes
+    void overwrite(Pos pos, std::span<const std::uint8_t> data, Record record);
+    void replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record);
+    void afterMove(std::size_t from, std::size_t keptUnsaved);
+    std::optional<ByteRange> applyStep(const Step* step, bool backwards);
+
+    const Snapshot& saved() const { return savedIsReference_ ? reference_ : saved_; }
+    void keepSnapshots(std::size_t pos, std::size_t len);
+    void detachSnapshots();
+    std::size_t unsavedFrom(std::size_t from) const;
+    std::size_t unsavedBefore(std::size_t from) const;
+
+    void lengthChanged();
+    void dropMarks();
+    void clearMarksFrom(std::size_t from);
+    void setMarkWord(std::size_t word, std::uint64_t bits);
+    void markWritten(std::size_t from, std::size_t to);
+    template <class ReferenceAt>
+    void recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt);
+
+    static constexpr std::size_t nothingToCompare = SIZE_MAX;
+
+    ImageBytes bytes_;
+    MarkWords marks_;                // one bit per byte, kept as long as the bytes
+    std::size_t markedCount_ = 0;    // bits set in marks_
+    // Where marks may disagree with the reference: byte ranges written or marked
+    // since the last refresh, and everything from compareFrom_ on (bytes moved).
+    std::vector<std::pair<std::size_t, std::size_t>> written_;
+    std::size_t compareFrom_ = nothingToCompare;
     bool insertMode_ = false;
+
+    Snapshot reference_;             // the file as loaded
+    Snapshot saved_;                 // the file as last saved, when that is not the loaded one
+    bool savedIsReference_ = true;
+    std::size_t unsavedCount_ = 0;   // positions below both lengths where bytes and saved file differ
+
+    EditHistory history_;
     std::function<void()> lengthObserver_;
 };
 

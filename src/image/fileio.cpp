@@ -85,7 +85,7 @@ ReadResult readImageFile(const std::string& fileName)
     // Files of the kernel's pseudo file systems report a size of 0 and still have
     // content: for them the size is not known in advance and they are read to their end.
     const bool sizeKnown = st.st_size > 0;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk));
+    ImageBytes bytes(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk));
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {
@@ -318,19 +318,22 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName)
     if (image.empty())
         return {SaveStatus::Empty, nothingToSaveText};
     // The checksum goes into the last byte as a plain store: no mark, no redraw.
+    image.commitStep();
     const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
     image.writeByte(image.byteCount() - 1, computeChecksum(image));
     bool openFailed = false;
-    if (auto error = writeFileAtomically(fileName, image.bytes(), &openFailed)) {
-        if (openFailed) {
-            // Nothing was written: the image keeps its last byte as it was.
-            image.writeByte(image.byteCount() - 1, previousLast);
-            // The described first line, then why: a missing folder, a loop of links.
-            return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + *error};
-        }
-        return {SaveStatus::WriteFailed, *error + "\nThe file " + fileName + " was left as it was."};
+    const auto error = writeFileAtomically(fileName, image.bytes(), &openFailed);
+    if (error && openFailed)
+        image.writeByte(image.byteCount() - 1, previousLast);  // nothing was written: the last byte stays
+    image.commitStep(StepJoin::Previous);
+    if (!error) {
+        image.markSaved();
+        return {SaveStatus::Saved, savedText};
     }
-    return {SaveStatus::Saved, savedText};
+    // The described first line, then why: a missing folder, a loop of links.
+    if (openFailed)
+        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + *error};
+    return {SaveStatus::WriteFailed, *error + "\nThe file " + fileName + " was left as it was."};
 }
 
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages)

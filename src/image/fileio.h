@@ -19,12 +19,13 @@ inline constexpr const char* nothingToSaveText = "Nothing to save: no image is l
 inline constexpr const char* emptyImageText = "Nothing to save: the image is empty.";
 
 struct ReadResult {
-    std::vector<std::uint8_t> bytes;
+    ImageBytes bytes;
     std::string error;  // empty when the whole file was read
     bool ok() const { return error.empty(); }
 };
 
-// Reads the whole file. Nothing is handed back unless every byte came in.
+// Reads the whole file, straight into memory that is not filled first. Nothing is
+// handed back unless every byte came in.
 // A file that cannot be opened (missing, no access, not a plain file, locked by
 // another program) gives "Cant open File!"; a file of 2 GiB or more is refused.
 ReadResult readImageFile(const std::string& fileName);
@@ -40,7 +41,9 @@ struct SaveResult {
 // Stores computeChecksum into the last byte and writes the whole image to fileName.
 // The file is written to a temporary file beside it and renamed over it only once
 // every byte is on disk, so a failed save leaves the old file exactly as it was.
-// An empty image writes nothing.
+// An empty image writes nothing. A changed checksum byte belongs to the history
+// step before it (undoing the last edit takes the checksum back with it); after a
+// save that went through, the image has no unsaved changes.
 SaveResult saveImageFile(ByteStore& image, const std::string& fileName);
 
 // The same, reporting the outcome through messages ("File saved." on success).

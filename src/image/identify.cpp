@@ -29,19 +29,36 @@ BasicInfo identify(const ByteStore& image)
     return info;
 }
 
-IntegrityFigures integrityFigures(const ByteStore& image, std::span<const std::uint8_t> reference)
+namespace {
+
+// referenceByte(p) is the reference's byte at p, for p < referenceSize.
+template <class ReferenceByte>
+IntegrityFigures figuresOf(const ByteStore& image, std::size_t referenceSize, ReferenceByte referenceByte)
 {
     IntegrityFigures f;
-    if (reference.size() > static_cast<std::size_t>(sizeBytePos))
-        f.projectedSize = std::int64_t{reference[sizeBytePos]} * sizeUnit;
+    if (referenceSize > static_cast<std::size_t>(sizeBytePos))
+        f.projectedSize = std::int64_t{referenceByte(sizeBytePos)} * sizeUnit;
     f.actualSize = image.byteCount();
     if (!image.empty()) {
         f.calculatedChecksum = computeChecksum(image);
         const auto last = static_cast<std::size_t>(image.byteCount() - 1);
-        if (last < reference.size())
-            f.actualChecksum = reference[last];
+        if (last < referenceSize)
+            f.actualChecksum = referenceByte(last);
     }
     return f;
+}
+
+}  // namespace
+
+IntegrityFigures integrityFigures(const ByteStore& image)
+{
+    return figuresOf(image, static_cast<std::size_t>(image.referenceSize()),
+                     [&](std::size_t p) { return image.referenceByte(static_cast<Pos>(p)); });
+}
+
+IntegrityFigures integrityFigures(const ByteStore& image, std::span<const std::uint8_t> reference)
+{
+    return figuresOf(image, reference.size(), [&](std::size_t p) { return reference[p]; });
 }
 
 IntegrityState integrityState(const IntegrityFigures& figures)

@@ -48,6 +48,9 @@ struct IntegrityFigures {
     bool checksumOk() const { return actualChecksum && calculatedChecksum && *actualChecksum == *calculatedChecksum; }
 };
 
+// The figures of the image against the file as loaded.
+IntegrityFigures integrityFigures(const ByteStore& image);
+// The same against other reference bytes.
 IntegrityFigures integrityFigures(const ByteStore& image, std::span<const std::uint8_t> reference);
 
 // Green when both checks hold, yellow when only the checksum is wrong, red

@@ -125,7 +125,7 @@ void AdvancedInfoTab::showId(QLineEdit* edit, Pos pos)
 
 void AdvancedInfoTab::showFigures()
 {
-    const IntegrityFigures figures = integrityFigures(host_.image(), host_.image().reference());
+    const IntegrityFigures figures = integrityFigures(host_.image());
     projectedSizeLabel->setText(figures.projectedSize ? QString::number(*figures.projectedSize)
                                                       : QString::fromLatin1(noFigure));
     actualSizeLabel->setText(QString::number(figures.actualSize));

@@ -449,13 +449,13 @@ void MainWindow::readIdentification()
     // would name the wrong chip.
     deviceList->setCurrentIndex(info.device ? *info.device : -1);
     deviceList->setEnabled(true);
-    if (!image_.reference().empty())
+    if (image_.referenceSize() > 0)
         editorTabs->setEnabled(true);
 }
 
 void MainWindow::checkIntegrity()
 {
-    setIntegrityLight(integrityState(integrityFigures(image_, image_.reference())));
+    setIntegrityLight(integrityState(integrityFigures(image_)));
 }
 
 void MainWindow::setIntegrityLight(IntegrityState state)
@@ -491,7 +491,7 @@ void MainWindow::rescan()
 
 void MainWindow::showHexWindow()
 {
-    if (image_.reference().empty() || !hexWindow_)
+    if (image_.referenceSize() == 0 || !hexWindow_)
         return;
     const QRect frame = frameGeometry();
     const QScreen* screen = QGuiApplication::primaryScreen();

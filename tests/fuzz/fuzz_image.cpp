@@ -34,7 +34,7 @@ void readEverything(const sorvane::ByteStore& image)
 {
     using namespace sorvane;
     (void)identify(image);
-    (void)integrityState(integrityFigures(image, image.reference()));
+    (void)integrityState(integrityFigures(image));
     (void)readClock(image, coreClockPos);
     (void)readClock(image, memClockPos);
     for (const Timing& t : timings)
@@ -44,22 +44,21 @@ void readEverything(const sorvane::ByteStore& image)
 
 void checkMarks(const sorvane::ByteStore& image)
 {
-    const auto ref = image.reference();
     for (sorvane::Pos p = 0; p < image.byteCount(); ++p) {
-        const bool differs = static_cast<std::size_t>(p) < ref.size() && image.readByte(p) != ref[static_cast<std::size_t>(p)];
+        const bool differs = p < image.referenceSize() && image.readByte(p) != image.referenceByte(p);
         check(image.isByteChanged(p) == differs);
     }
 }
 
-// One edit chosen by two input bytes; an edit whose field is outside the image
-// must throw and leave every byte as it was.
+// One edit chosen by two input bytes, or an undo or redo; an edit whose field is
+// outside the image must throw and leave every byte as it was.
 void edit(sorvane::ByteStore& image, std::uint8_t what, std::uint8_t value)
 {
     using namespace sorvane;
     NoMessages messages;
     const std::vector<std::uint8_t> before(image.bytes().begin(), image.bytes().end());
     try {
-        switch (what % 6) {
+        switch (what % 8) {
         case 0: writeClock(image, coreClockPos, value % clockItemCount); break;
         case 1: writeClock(image, memClockPos, value % clockItemCount); break;
         case 2: {
@@ -77,10 +76,13 @@ void edit(sorvane::ByteStore& image, std::uint8_t what, std::uint8_t value)
             if (image.byteCount() > 0)
                 image.removeBytes(value % image.byteCount(), 1);
             break;
+        case 6: image.undo(); break;
+        case 7: image.redo(); break;
         }
     } catch (const std::out_of_range&) {
         check(std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()) == before);
     }
+    image.commitStep();
     image.refreshChangedMarks();
 }
 

@@ -197,4 +197,11 @@ TEST(ByteStore, LeavingInsertModeAndRemovingKeepEveryDifferenceMarked)
     s.removeBytes(0, 1);
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(11, 12, 13, 99, 15));
     EXPECT_THAT(markedPositions(s), ::testing::ElementsAre(0, 1, 2, 3, 4));
+
+    // A mark past the end of the file has nothing to compare with: an insert or a
+    // removal anywhere drops it with the rest.
+    s.setByteCount(8);
+    s.setByteChanged(6, true);
+    s.insertBytes(7, typed);
+    EXPECT_FALSE(s.isByteChanged(6));
 }

@@ -32,7 +32,7 @@ TEST(ReadImageFile, ReadsTheWholeFileByteForByte)
     spit(dir / "a.rom", image);
     const ReadResult r = readImageFile((dir / "a.rom").string());
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.bytes, image);
+    EXPECT_THAT(r.bytes, ::testing::ElementsAreArray(image));
 }
 
 TEST(ReadImageFile, EmptyFileGivesAnEmptyImage)
@@ -406,3 +406,41 @@ TEST(SaveImageFile, GroupMemberSavesASharedFileInAFolderItCannotWriteTo)
     EXPECT_THAT(dir.entries(), ElementsAre("shared.rom"));
 }
 
+// ---- saving and the edit history ------------------------------------------------
+
+TEST(SaveImageFile, LeavesNothingUnsavedAndItsChecksumGoesWithTheLastEdit)
+{
+    TempDir dir;
+    const Bytes file = BiosBuilder(1024).bytes();
+    ByteStore image;
+    image.load(file);
+    image.writeByte(coreClockPos, 0x90);
+    image.commitStep();
+    ASSERT_TRUE(saveImageFile(image, (dir / "card.rom").string()).ok());
+    EXPECT_FALSE(image.hasUnsavedChanges());
+    ASSERT_NE(image.readByte(1023), file[1023]);
+
+    image.undo();  // the edit and the checksum the save stored for it
+    EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), file);
+    EXPECT_TRUE(image.hasUnsavedChanges());
+    EXPECT_FALSE(image.canUndo());
+    image.redo();
+    EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), slurp(dir / "card.rom"));
+    EXPECT_FALSE(image.hasUnsavedChanges());
+}
+
+TEST(SaveImageFile, ThatFailsKeepsTheChangesUnsavedAndTheHistoryAsItWas)
+{
+    TempDir dir;
+    const Bytes file = BiosBuilder(1024).bytes();
+    ByteStore image;
+    image.load(file);
+    image.writeByte(coreClockPos, 0x90);
+    image.commitStep();
+    EXPECT_FALSE(saveImageFile(image, (dir / "no-such-folder" / "x.bin").string()).ok());
+    EXPECT_TRUE(image.hasUnsavedChanges());
+    EXPECT_EQ(image.readByte(1023), file[1023]);
+    image.undo();
+    EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), file);
+    EXPECT_FALSE(image.canUndo());
+}

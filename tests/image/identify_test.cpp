@@ -56,7 +56,7 @@ TEST_P(HandComputed, ChecksumLightAndDevice)
     ByteStore image;
     image.load(bytes);
     EXPECT_EQ(computeChecksum(image), c.calculated);
-    const IntegrityFigures f = integrityFigures(image, image.reference());
+    const IntegrityFigures f = integrityFigures(image);
     EXPECT_EQ(f.projectedSize, std::int64_t{c.sizeByte} * 512);
     EXPECT_EQ(f.actualChecksum, c.lastByte);
     EXPECT_EQ(integrityState(f), c.light);

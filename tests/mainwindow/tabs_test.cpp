@@ -231,7 +231,7 @@ void TabsTest::clockPick()
                     .balanced());
     pages.clocks->readClockRates();
     const Pos pos = memory ? sorvane::memClockPos : sorvane::coreClockPos;
-    const Bytes before(pages.host.store.reference().begin(), pages.host.store.reference().end());
+    const Bytes before = pages.host.store.referenceCopy();
 
     QComboBox* list = memory ? pages.clocks->memoryClockList : pages.clocks->coreClockList;
     pick(list, list->findText(item));
@@ -469,7 +469,7 @@ void TabsTest::timingPickMarksAndUnmarks()
     pages.timing->readTimings();
     sorvane::DropDownCombo* combo = pages.list(list);
     QCOMPARE(combo->currentIndex(), loaded);
-    const Bytes before(pages.host.store.reference().begin(), pages.host.store.reference().end());
+    const Bytes before = pages.host.store.referenceCopy();
 
     pick(combo, value);
     QCOMPARE(pages.host.store.readByte(pos), written);

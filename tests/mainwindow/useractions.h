@@ -30,7 +30,7 @@ inline std::vector<std::uint8_t> allBytes(const ByteStore& image)
 // The image as loaded.
 inline std::vector<std::uint8_t> loadedBytes(const ByteStore& image)
 {
-    return std::vector<std::uint8_t>(image.reference().begin(), image.reference().end());
+    return image.referenceCopy();
 }
 
 }  // namespace sorvane::test

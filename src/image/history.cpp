@@ -1,0 +1,104 @@
+#include "image/history.h"
+
+#include <algorithm>
+
+namespace sorvane {
+
+namespace {
+constexpr std::size_t mergeSearchDepth = 64;
+}  // namespace
+
+void EditHistory::clear()
+{
+    steps_.clear();
+    applied_ = 0;
+    open_.clear();
+}
+
+void EditHistory::record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
+{
+    const bool oneByte = removed.size() == 1 && inserted.size() == 1;
+    if (!oneByte || !mergeByte(pos, removed[0], inserted[0]))
+        open_.push_back({pos, {removed.begin(), removed.end()}, {inserted.begin(), inserted.end()}});
+}
+
+// A field written byte by byte, a row typed along, a byte written twice: the byte
+// joins the overwrite that already holds it (which keeps its first old value), or
+// else extends the latest overwrite that ends just before it. Changes before the
+// step's last change of length count positions differently and are not searched.
+// So each byte is held by one change at most, and a step that leaves every byte
+// as it was has no change with an effect. Only the latest changes are searched, so
+// that a step of many scattered writes does not slow down with its length.
+bool EditHistory::mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted)
+{
+    Change* adjoining = nullptr;
+    const auto searched = open_.rbegin() + static_cast<std::ptrdiff_t>(std::min(open_.size(), mergeSearchDepth));
+    for (auto c = open_.rbegin(); c != searched && c->overwrite(); ++c) {
+        const std::int64_t offset = std::int64_t{pos} - c->pos;
+        const auto size = static_cast<std::int64_t>(c->inserted.size());
+        if (offset >= 0 && offset < size) {
+            c->inserted[static_cast<std::size_t>(offset)] = inserted;
+            return true;
+        }
+        if (offset == size && !adjoining)
+            adjoining = &*c;
+    }
+    if (!adjoining)
+        return false;
+    adjoining->removed.push_back(removed);
+    adjoining->inserted.push_back(inserted);
+    return true;
+}
+
+bool EditHistory::openHasEffect() const
+{
+    return std::any_of(open_.begin(), open_.end(), [](const Change& c) { return c.hasEffect(); });
+}
+
+void EditHistory::commit(StepJoin how)
+{
+    std::erase_if(open_, [](const Change& c) { return !c.hasEffect(); });
+    if (open_.empty())
+        return;
+    steps_.resize(applied_);
+    join(how);
+    open_.clear();
+}
+
+void EditHistory::join(StepJoin how)
+{
+    auto singleByte = [](const Step& s) {
+        return s.size() == 1 && s.front().overwrite() && s.front().inserted.size() == 1;
+    };
+    if (applied_ > 0 && how == StepJoin::Previous) {
+        Step& previous = steps_[applied_ - 1];
+        previous.insert(previous.end(), std::make_move_iterator(open_.begin()), std::make_move_iterator(open_.end()));
+        return;
+    }
+    if (applied_ > 0 && how == StepJoin::SameByte && singleByte(open_) && singleByte(steps_[applied_ - 1]) &&
+        steps_[applied_ - 1].front().pos == open_.front().pos) {
+        Change& previous = steps_[applied_ - 1].front();
+        previous.inserted = open_.front().inserted;
+        if (!previous.hasEffect()) {  // the byte is back to what it was: no step at all
+            steps_.pop_back();
+            --applied_;
+        }
+        return;
+    }
+    steps_.push_back(std::move(open_));
+    ++applied_;
+}
+
+const Step* EditHistory::takeUndo()
+{
+    commit();
+    return applied_ > 0 ? &steps_[--applied_] : nullptr;
+}
+
+const Step* EditHistory::takeRedo()
+{
+    commit();
+    return applied_ < steps_.size() ? &steps_[applied_++] : nullptr;
+}
+
+}  // namespace sorvane

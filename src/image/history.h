@@ -1,0 +1,67 @@
+#pragma once
+// The edit history of one image: what each user action changed, so that it can
+// be taken back and done again byte for byte.
+//
+// Every change to the image is recorded into an open step; closing the step ends
+// one user action. A change is one replacement: the bytes [pos, pos + removed)
+// gave way to the inserted ones. An overwrite removes and inserts as many bytes,
+// an insert removes none, a removal inserts none; undoing swaps the two.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "image/layout.h"
+
+namespace sorvane {
+
+struct Change {
+    Pos pos = 0;
+    std::vector<std::uint8_t> removed;   // what [pos, pos + removed.size()) held before
+    std::vector<std::uint8_t> inserted;  // what took its place
+    bool overwrite() const { return removed.size() == inserted.size(); }
+    bool hasEffect() const { return removed != inserted; }
+};
+
+using Step = std::vector<Change>;
+
+// How a closed step relates to the one before it.
+enum class StepJoin {
+    Separate,  // a user action of its own
+    SameByte,  // joins the step before when both only overwrote this one byte (two hex digits typed into it)
+    Previous,  // belongs to the step before (the checksum a save stores after the user's edits)
+};
+
+class EditHistory {
+public:
+    void clear();
+
+    // Records a change into the open step. Single bytes written over the same or
+    // neighbouring bytes merge into one change.
+    void record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted);
+
+    // Closes the open step. Changes that left the bytes as they were are dropped;
+    // a step left empty records nothing. A step with an effect drops the steps
+    // that were undone before it (they can no longer be redone).
+    void commit(StepJoin join = StepJoin::Separate);
+
+    bool canUndo() const { return applied_ > 0 || openHasEffect(); }
+    bool canRedo() const { return applied_ < steps_.size() && !openHasEffect(); }
+
+    // Closes the open step and hands out the step to take back (or to do again),
+    // moving the applied index past it; nullptr when there is none.
+    const Step* takeUndo();
+    const Step* takeRedo();
+
+private:
+    bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
+    bool openHasEffect() const;
+    void join(StepJoin how);
+
+    std::vector<Step> steps_;
+    std::size_t applied_ = 0;  // steps_[0, applied_) are in the image
+    Step open_;
+};
+
+}  // namespace sorvane

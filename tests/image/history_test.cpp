@@ -1,0 +1,552 @@
+// The edit history of the image store and the way it holds the file as loaded and
+// as saved: undo and redo give back exact bytes and lengths, marks and figures are
+// what a comparison of the whole image gives, unsaved changes compare contents.
+
+#include "image/bytestore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <stdexcept>
+
+#include "fields/clocks.h"
+#include "image/identify.h"
+#include "image/imageops.h"
+#include "support/biosbuilder.h"
+
+using namespace sorvane;
+using namespace sorvane::test;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Bytes that differ from their neighbours, so that every shift shows.
+Bytes patterned(std::size_t n, unsigned seed = 0)
+{
+    Bytes b(n);
+    for (std::size_t p = 0; p < n; ++p)
+        b[p] = static_cast<std::uint8_t>(p * 131 + (p >> 8) + seed);
+    return b;
+}
+
+Bytes contents(const ByteStore& s) { return {s.bytes().begin(), s.bytes().end()}; }
+
+std::vector<Pos> markedPositions(const ByteStore& s)
+{
+    std::vector<Pos> marked;
+    for (Pos p = 0; p < s.byteCount(); ++p)
+        if (s.isByteChanged(p))
+            marked.push_back(p);
+    return marked;
+}
+
+// What comparing the whole image with the file gives, position by position.
+std::vector<Pos> differingPositions(const Bytes& bytes, const Bytes& file)
+{
+    std::vector<Pos> differ;
+    for (std::size_t p = 0; p < std::min(bytes.size(), file.size()); ++p)
+        if (bytes[p] != file[p])
+            differ.push_back(static_cast<Pos>(p));
+    return differ;
+}
+
+}  // namespace
+
+namespace sorvane {
+void PrintTo(const ByteRange& r, std::ostream* os) { *os << "{pos " << r.pos << ", count " << r.count << "}"; }
+}  // namespace sorvane
+
+// ---- one action, taken back and done again ------------------------------------------
+
+struct ActionCase {
+    const char* name;
+    std::function<void(ByteStore&)> act;
+    ByteRange undone;  // what undo reports
+    ByteRange redone;  // what redo reports
+};
+
+class UndoRedo : public ::testing::TestWithParam<ActionCase> {};
+
+TEST_P(UndoRedo, GiveBackTheExactBytesLengthAndMarksAndTellWhatChanged)
+{
+    const Bytes file = BiosBuilder(1024).bytes();
+    ByteStore s;
+    s.load(file);
+    GetParam().act(s);
+    s.commitStep();
+    s.refreshChangedMarks();
+    const Bytes after = contents(s);
+    const std::vector<Pos> marksAfter = markedPositions(s);
+    ASSERT_NE(after, file);
+
+    EXPECT_EQ(s.undo(), GetParam().undone);
+    EXPECT_EQ(contents(s), file);
+    EXPECT_TRUE(markedPositions(s).empty());
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    EXPECT_FALSE(s.canUndo());
+    EXPECT_EQ(s.undo(), std::nullopt);
+
+    EXPECT_EQ(s.redo(), GetParam().redone);
+    EXPECT_EQ(contents(s), after);
+    EXPECT_EQ(markedPositions(s), marksAfter);
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    EXPECT_FALSE(s.canRedo());
+    EXPECT_EQ(s.redo(), std::nullopt);
+}
+
+const std::vector<std::uint8_t> threeBytes{0xA1, 0xA2, 0xA3};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndoRedo,
+    ::testing::Values(
+        ActionCase{"oneByte", [](ByteStore& s) { s.writeByte(70, 0x5A); }, {70, 1}, {70, 1}},
+        // The PLL setting at 184..185 and the clock at 187..188 are one pick.
+        ActionCase{"clockPick", [](ByteStore& s) { writeClock(s, coreClockPos, 215); }, {184, 5}, {184, 5}},  // 300 MHz
+        ActionCase{"acrossAWordEdge", [](ByteStore& s) { writeHex(s, "AABBCCDD", 62); }, {62, 4}, {62, 4}},
+        ActionCase{"insert", [](ByteStore& s) { s.insertBytes(100, threeBytes); }, {100, 924}, {100, 927}},
+        ActionCase{"removeAtTheEnd", [](ByteStore& s) { s.removeBytes(1022, 2); }, {1022, 2}, {1022, 0}},
+        ActionCase{"grow", [](ByteStore& s) { s.setByteCount(1034); }, {1024, 0}, {1024, 10}},
+        ActionCase{"shrink", [](ByteStore& s) { s.setByteCount(1000); }, {1000, 24}, {1000, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UndoRedo, WalkBackAndForthThroughWritesInsertsAndRemoves)
+{
+    const Bytes file = patterned(3 * 4096 + 100);
+    ByteStore s;
+    s.load(file);
+    std::vector<Bytes> states{file};
+    const std::vector<std::function<void()>> actions{
+        [&] { s.writeByte(4095, 1); },
+        [&] { writeHex(s, "0102030405", 4094); },
+        [&] { s.insertBytes(10, threeBytes); },
+        [&] { s.writeByte(5000, 2); },
+        [&] { s.removeBytes(4000, 200); },
+        [&] { s.setByteCount(s.byteCount() + 64); },
+        [&] { s.writeByte(s.byteCount() - 1, 3); },
+    };
+    for (const auto& act : actions) {
+        act();
+        s.commitStep();
+        states.push_back(contents(s));
+    }
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(s.undo()) << i;
+        ASSERT_EQ(contents(s), states[i - 1]) << i;
+        EXPECT_EQ(markedPositions(s), differingPositions(states[i - 1], file)) << i;
+    }
+    EXPECT_FALSE(s.canUndo());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(s.redo()) << i;
+        ASSERT_EQ(contents(s), states[i]) << i;
+        EXPECT_EQ(markedPositions(s), differingPositions(states[i], file)) << i;
+    }
+    EXPECT_EQ(s.referenceCopy(), file);
+}
+
+// ---- what makes one step ------------------------------------------------------------
+
+TEST(History, OneStepPerAction)
+{
+    ByteStore s;
+    s.load({0, 1, 2, 3, 4, 5});
+    EXPECT_FALSE(s.canUndo());
+
+    s.writeByte(1, 9);
+    s.writeByte(4, 9);
+    s.commitStep();
+    s.commitStep();  // an empty step records nothing
+    s.writeByte(2, 9);
+    s.writeByte(2, 2);  // written back within its own action: nothing to take back
+    s.commitStep();
+    ASSERT_TRUE(s.undo());
+    EXPECT_THAT(s.bytes(), ElementsAre(0, 1, 2, 3, 4, 5));  // both writes of the first action
+    EXPECT_FALSE(s.canUndo());
+
+    // Undo closes a step still open, so an action the caller did not close is not lost.
+    s.redo();
+    s.writeByte(0, 7);
+    EXPECT_TRUE(s.canUndo());
+    s.undo();
+    EXPECT_THAT(s.bytes(), ElementsAre(0, 9, 2, 3, 9, 5));
+
+    // A new action after an undo drops what could be redone.
+    EXPECT_TRUE(s.canRedo());
+    s.writeByte(5, 8);
+    EXPECT_FALSE(s.canRedo());
+    s.commitStep();
+    EXPECT_EQ(s.redo(), std::nullopt);
+    EXPECT_THAT(s.bytes(), ElementsAre(0, 9, 2, 3, 9, 8));
+}
+
+TEST(History, TheSecondHexDigitJoinsTheFirstOnlyInTheSameByte)
+{
+    ByteStore s;
+    s.load({0x11, 0x22, 0x33});
+    s.writeByte(0, 0xA1);
+    s.commitStep();
+    s.writeByte(0, 0xAB);
+    s.commitStep(StepJoin::SameByte);
+    s.writeByte(1, 0xC2);
+    s.commitStep(StepJoin::SameByte);  // another byte: a step of its own
+    s.undo();
+    EXPECT_THAT(s.bytes(), ElementsAre(0xAB, 0x22, 0x33));
+    s.undo();
+    EXPECT_THAT(s.bytes(), ElementsAre(0x11, 0x22, 0x33));
+    EXPECT_FALSE(s.canUndo());
+
+    // Two digits that give the byte its old value back leave no step at all.
+    s.writeByte(2, 0x43);
+    s.commitStep();
+    s.writeByte(2, 0x33);
+    s.commitStep(StepJoin::SameByte);
+    EXPECT_FALSE(s.canUndo());
+}
+
+TEST(History, WritesOutsideTheImageAreRefusedAndRecordNothing)
+{
+    ByteStore s;
+    s.load({1, 2});
+    EXPECT_THROW(s.writeByte(2, 0), std::out_of_range);
+    EXPECT_THROW(s.writeByte(-1, 0), std::out_of_range);
+    s.commitStep();
+    EXPECT_FALSE(s.canUndo());
+    EXPECT_THAT(s.bytes(), ElementsAre(1, 2));
+}
+
+// ---- unsaved changes ------------------------------------------------------------------
+
+TEST(UnsavedChanges, CompareTheBytesWithTheFileAsLastLoadedOrSaved)
+{
+    ByteStore s;
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    s.load({1, 2, 3, 4});
+    EXPECT_FALSE(s.hasUnsavedChanges());
+
+    s.writeByte(1, 7);
+    s.commitStep();
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    s.writeByte(1, 2);  // the old value written back
+    s.commitStep();
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    s.undo();
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    s.undo();  // back where the file was
+    EXPECT_FALSE(s.hasUnsavedChanges());
+
+    s.redo();
+    s.markSaved();  // the file now holds 1 7 3 4
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    s.undo();
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    s.redo();
+    EXPECT_FALSE(s.hasUnsavedChanges());
+
+    // A byte inserted and removed again leaves the contents as saved.
+    s.insertBytes(2, threeBytes);
+    s.commitStep();
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    s.removeBytes(2, 3);
+    s.commitStep();
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    s.setByteCount(3);
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    s.setByteCount(4);  // the cut byte comes back as zero, not as 4
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    s.writeByte(3, 4);
+    EXPECT_FALSE(s.hasUnsavedChanges());
+
+    // The marks keep comparing with the file as loaded, not as saved.
+    s.refreshChangedMarks();
+    EXPECT_THAT(markedPositions(s), ElementsAre(1));
+}
+
+// ---- the file as loaded, kept without a copy ----------------------------------------
+
+TEST(Reference, WritesAcrossWordAndPageEdgesKeepTheFileAsLoaded)
+{
+    const Bytes file = patterned(3 * 4096 + 37);
+    ByteStore s;
+    s.load(file);
+    writeHex(s, "0000000000", 4093);  // 4093..4097: across the first page edge
+    writeHex(s, "FFFF", 8255);        // 8255..8256: across a mark word edge
+    s.writeByte(static_cast<Pos>(file.size() - 1), 0x00);
+    s.refreshChangedMarks();
+    EXPECT_EQ(markedPositions(s), differingPositions(contents(s), file));
+    EXPECT_EQ(s.referenceCopy(), file);
+    for (Pos p : {4092, 4093, 4095, 4096, 4097, 4098, 8255, 8256, static_cast<Pos>(file.size() - 1)})
+        EXPECT_EQ(s.referenceByte(p), file[static_cast<std::size_t>(p)]) << p;
+
+    // The figures come from the file as loaded: its checksum byte, not the edited one.
+    const IntegrityFigures f = integrityFigures(s);
+    EXPECT_EQ(f.actualChecksum, file.back());
+    EXPECT_EQ(f.projectedSize, std::int64_t{file[sizeBytePos]} * sizeUnit);
+
+    // Every byte written back: no mark, nothing unsaved.
+    writeChars(s, std::string(file.begin() + 4093, file.begin() + 4098), 4093);
+    s.writeByte(8255, file[8255]);
+    s.writeByte(8256, file[8256]);
+    s.writeByte(static_cast<Pos>(file.size() - 1), file.back());
+    s.refreshChangedMarks();
+    EXPECT_TRUE(markedPositions(s).empty());
+    EXPECT_FALSE(s.hasUnsavedChanges());
+}
+
+TEST(Reference, InsertAndRemoveInALargeImageAndUndoAcrossThem)
+{
+    // Large enough for the huge-page buffers and hundreds of 4 KiB pages.
+    const Bytes file = patterned((std::size_t{3} << 20) + 123);
+    ByteStore s;
+    s.load(file);
+    const Pos middle = (2 << 20) + 100;
+    s.writeByte(1000, static_cast<std::uint8_t>(~file[1000]));
+    s.commitStep();
+    s.insertBytes(middle, threeBytes);
+    s.commitStep();
+    EXPECT_EQ(s.byteCount(), static_cast<Pos>(file.size() + 3));
+    Bytes expected = file;
+    expected[1000] = static_cast<std::uint8_t>(~file[1000]);
+    expected.insert(expected.begin() + middle, threeBytes.begin(), threeBytes.end());
+    EXPECT_EQ(contents(s), expected);
+    // Every byte moved past the insert is compared with the file at its new position.
+    EXPECT_EQ(markedPositions(s), differingPositions(expected, file));
+
+    s.removeBytes(middle - 2, 5);  // two bytes of the file and three of the insert
+    s.commitStep();
+    expected.erase(expected.begin() + middle - 2, expected.begin() + middle + 3);
+    EXPECT_EQ(contents(s), expected);
+    EXPECT_EQ(markedPositions(s), differingPositions(expected, file));
+    EXPECT_EQ(s.referenceByte(middle), file[middle]);
+
+    s.undo();
+    s.undo();
+    EXPECT_THAT(markedPositions(s), ElementsAre(1000));
+    s.undo();
+    EXPECT_EQ(contents(s), file);
+    EXPECT_TRUE(markedPositions(s).empty());
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    EXPECT_EQ(s.referenceCopy(), file);
+}
+
+TEST(Reference, ALoadAfterEditsStartsAfresh)
+{
+    ByteStore s;
+    s.load(patterned(9000));
+    s.writeByte(5000, 1);
+    s.commitStep();
+    s.insertBytes(0, threeBytes);  // the first file's reference becomes a copy
+    s.writeByte(100, 2);           // left open
+    s.markSaved();
+
+    const Bytes second = patterned(8192, 7);
+    s.load(second);
+    EXPECT_FALSE(s.canUndo());
+    EXPECT_FALSE(s.canRedo());
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    EXPECT_FALSE(s.anyMarked());
+    EXPECT_EQ(s.referenceCopy(), second);
+
+    s.writeByte(5000, static_cast<std::uint8_t>(second[5000] + 1));
+    s.refreshChangedMarks();
+    EXPECT_THAT(markedPositions(s), ElementsAre(5000));
+    EXPECT_EQ(s.referenceByte(5000), second[5000]);
+    s.undo();
+    EXPECT_EQ(contents(s), second);
+    EXPECT_FALSE(s.canUndo());
+}
+
+// ---- against a plain model ----------------------------------------------------------
+// Random actions on a store and on a model that keeps whole copies and compares
+// whole images: the bytes, the marks, the reference and the unsaved state agree
+// after every action.
+
+namespace {
+
+struct Model {
+    struct Step {
+        Bytes before;
+        Bytes after;
+        bool moved;  // bytes changed position: marks start afresh
+    };
+    Bytes bytes, file, saved;
+    std::vector<bool> marks;
+    bool insertMode = false;
+    std::vector<Step> steps;
+    std::size_t applied = 0;
+
+    void load(const Bytes& b)
+    {
+        bytes = file = saved = b;
+        marks.assign(b.size(), false);
+        insertMode = false;
+        steps.clear();
+        applied = 0;
+    }
+    void refresh()
+    {
+        for (std::size_t p = 0; p < std::min(bytes.size(), file.size()); ++p)
+            marks[p] = bytes[p] != file[p];
+    }
+    void freshMarks()
+    {
+        marks.assign(bytes.size(), false);
+        refresh();
+    }
+    void step(Bytes before, bool moved)
+    {
+        steps.resize(applied);
+        steps.push_back({std::move(before), bytes, moved});
+        ++applied;
+    }
+    void restore(const Bytes& b, bool moved)
+    {
+        bytes = b;
+        if (moved)
+            marks.assign(bytes.size(), false);
+        refresh();
+    }
+};
+
+}  // namespace
+
+TEST(Reference, AgreesWithWholeImageComparisonsThroughRandomEdits)
+{
+    std::mt19937 random(12);
+    auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    ByteStore s;
+    Model m;
+    const Bytes first = patterned(2 * 4096 + 70);
+    s.load(first);
+    m.load(first);
+
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t n = m.bytes.size();
+        const Bytes before = m.bytes;
+        switch (below(14)) {
+        case 0:
+        case 1: {  // one byte, often back to the file's value
+            const std::size_t p = below(n);
+            std::uint8_t b = p < m.file.size() && below(2) ? m.file[p] : static_cast<std::uint8_t>(below(256));
+            if (b == m.bytes[p])
+                b = static_cast<std::uint8_t>(b + 1);
+            s.writeByte(static_cast<Pos>(p), b);
+            s.commitStep();
+            m.bytes[p] = b;
+            m.step(before, false);
+            break;
+        }
+        case 2: {  // a run of bytes, maybe across page and word edges
+            const std::size_t p = below(n);
+            const std::size_t len = std::min(n - p, 1 + below(90));
+            for (std::size_t i = 0; i < len; ++i) {
+                const auto b = static_cast<std::uint8_t>(m.bytes[p + i] + 1 + below(3));
+                s.writeByte(static_cast<Pos>(p + i), b);
+                m.bytes[p + i] = b;
+            }
+            s.commitStep();
+            m.step(before, false);
+            break;
+        }
+        case 13: {  // scattered bytes in one action, some written twice or back again
+            const std::size_t base = below(n - 8);
+            for (int i = 0; i < 6; ++i) {
+                const std::size_t p = base + below(8);
+                const auto b = below(3) == 0 ? before[p] : static_cast<std::uint8_t>(below(256));
+                s.writeByte(static_cast<Pos>(p), b);
+                m.bytes[p] = b;
+            }
+            s.commitStep();
+            if (m.bytes != before)  // an action that left every byte as it was is no step
+                m.step(before, false);
+            break;
+        }
+        case 3: {
+            const std::size_t p = below(n + 1);
+            const Bytes data = patterned(1 + below(6), static_cast<unsigned>(round));
+            s.insertBytes(static_cast<Pos>(p), data);
+            s.commitStep();
+            m.bytes.insert(m.bytes.begin() + static_cast<std::ptrdiff_t>(p), data.begin(), data.end());
+            m.step(before, true);
+            m.freshMarks();
+            break;
+        }
+        case 4: {
+            const std::size_t p = below(n);
+            const std::size_t len = std::min(n - p, 1 + below(6));
+            if (len == n)
+                break;
+            s.removeBytes(static_cast<Pos>(p), static_cast<Pos>(len));
+            s.commitStep();
+            m.bytes.erase(m.bytes.begin() + static_cast<std::ptrdiff_t>(p),
+                          m.bytes.begin() + static_cast<std::ptrdiff_t>(p + len));
+            m.step(before, true);
+            m.freshMarks();
+            break;
+        }
+        case 5: {
+            const std::size_t size = n - 40 + below(80);
+            if (size == n)
+                break;
+            s.setByteCount(static_cast<Pos>(size));
+            s.commitStep();
+            m.bytes.resize(size, 0);
+            m.marks.resize(size, false);
+            m.step(before, true);
+            break;
+        }
+        case 6: {  // a mark set by hand, as typing in the hex view does
+            const std::size_t p = below(n);
+            s.setByteChanged(static_cast<Pos>(p), true);
+            m.marks[p] = true;
+            break;
+        }
+        case 7:
+            s.refreshChangedMarks();
+            m.refresh();
+            break;
+        case 8:
+            if (m.insertMode)
+                m.refresh();
+            m.insertMode = !m.insertMode;
+            s.setInsertMode(m.insertMode);
+            break;
+        case 9:
+        case 10:
+            ASSERT_EQ(s.undo().has_value(), m.applied > 0);
+            if (m.applied > 0) {
+                const Model::Step& st = m.steps[--m.applied];
+                m.restore(st.before, st.moved);
+            }
+            break;
+        case 11:
+            ASSERT_EQ(s.redo().has_value(), m.applied < m.steps.size());
+            if (m.applied < m.steps.size()) {
+                const Model::Step& st = m.steps[m.applied++];
+                m.restore(st.after, st.moved);
+            }
+            break;
+        case 12:
+            if (below(10) == 0) {
+                const Bytes next = patterned(4096 + below(9000), static_cast<unsigned>(round));
+                s.load(next);
+                m.load(next);
+            } else {
+                s.markSaved();
+                m.saved = m.bytes;
+            }
+            break;
+        }
+        ASSERT_EQ(contents(s), m.bytes) << round;
+        ASSERT_EQ(s.hasUnsavedChanges(), m.bytes != m.saved) << round;
+        ASSERT_EQ(s.canUndo(), m.applied > 0) << round;
+        ASSERT_EQ(s.canRedo(), m.applied < m.steps.size()) << round;
+        for (std::size_t p = 0; p < m.bytes.size(); ++p)
+            ASSERT_EQ(s.isByteChanged(static_cast<Pos>(p)), !m.insertMode && m.marks[p]) << round << " at " << p;
+        ASSERT_EQ(s.anyMarked(), !m.insertMode && std::count(m.marks.begin(), m.marks.end(), true) > 0) << round;
+    }
+    EXPECT_EQ(s.referenceCopy(), m.file);
+    ASSERT_EQ(s.referenceSize(), static_cast<Pos>(m.file.size()));
+    for (std::size_t p = 0; p < m.file.size(); ++p)
+        ASSERT_EQ(s.referenceByte(static_cast<Pos>(p)), m.file[p]) << p;
+}

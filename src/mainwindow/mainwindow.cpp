@@ -217,6 +217,13 @@ void MainWindow::buildMenu()
     exitAction = fileMenu->addAction(QStringLiteral("Exit"));
     exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    editMenu = menuBar()->addMenu(QStringLiteral("Edit"));
+    undoAction = addItem(editMenu, QStringLiteral("Undo"), &MainWindow::undo);
+    undoAction->setShortcut(QKeySequence::Undo);
+    redoAction = addItem(editMenu, QStringLiteral("Redo"), &MainWindow::redo);
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
     toolsMenu = menuBar()->addMenu(QStringLiteral("Tools"));
     hexViewAction = addItem(toolsMenu, QStringLiteral("HexView"), &MainWindow::showHexWindow);
     hexViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -232,6 +239,12 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
 {
     hexWindow_ = &hexWindow;
     hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
+    // Each typed byte, character, insert or delete in the hex view is one step:
+    // the second hex digit of a byte joins the first.
+    connect(hexWindow.hexEditor, &HexEditor::changed, this, [this] {
+        image_.commitStep(hexWindow_->hexEditor->lowNibble() ? StepJoin::Separate : StepJoin::SameByte);
+        showEditState();
+    });
 }
 
 QStringList MainWindow::biosFilters()
@@ -281,6 +294,7 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
             refreshHexWindow();
     }
     afterLoadRefresh(path, shown);
+    showEditState();
 }
 
 void MainWindow::afterLoadRefresh(const QByteArray& path, const QString& shown)
@@ -427,6 +441,7 @@ bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
     if (!saveFile(image_, path.toStdString(), services_.messages))
         return false;
     setCurrentFile(path, shown);
+    showEditState();
     return true;
 }
 
@@ -508,7 +523,37 @@ void MainWindow::showHexWindow()
     hexWindow_->updateStatusBar();
 }
 
-void MainWindow::refreshChangedMarks() { image_.refreshChangedMarks(); }
+void MainWindow::refreshChangedMarks()
+{
+    // Every editor calls this once after the bytes of one user action are written:
+    // the action becomes one step of the history.
+    image_.refreshChangedMarks();
+    image_.commitStep();
+    showEditState();
+}
+
+void MainWindow::showEditState()
+{
+    setWindowModified(image_.hasUnsavedChanges());
+    undoAction->setEnabled(image_.canUndo());
+    redoAction->setEnabled(image_.canRedo());
+}
+
+void MainWindow::undo() { showStepBack(image_.undo()); }
+
+void MainWindow::redo() { showStepBack(image_.redo()); }
+
+void MainWindow::showStepBack(const std::optional<ByteRange>& changed)
+{
+    if (changed) {
+        // The page, the marks and the hex view show the image as it now is.
+        readActiveTab();
+        refreshHexWindow();
+        if (hexWindow_)
+            hexWindow_->hexEditor->redraw();
+    }
+    showEditState();
+}
 
 void MainWindow::refreshHexWindow()
 {

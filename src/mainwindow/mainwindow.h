@@ -68,6 +68,9 @@ public:
     void saveImage();
     void saveImageAs();
     void showHexWindow();
+    // One user action back or forward; the page and the hex view follow.
+    void undo();
+    void redo();
     // The file loaded last or saved last; empty before the first load.
     const QString& currentFile() const { return currentFile_; }
 
@@ -129,6 +132,9 @@ public:
     QAction* saveCurrentAction;  // "Save", Ctrl+S
     QAction* saveAction;         // "Save BIOS...", Ctrl+Shift+S
     QAction* exitAction;
+    QMenu* editMenu;
+    QAction* undoAction;  // Ctrl+Z
+    QAction* redoAction;  // Ctrl+Shift+Z, Ctrl+Y
     QMenu* toolsMenu;
     QAction* hexViewAction;
     QMenu* infoMenu;
@@ -158,6 +164,9 @@ private:
     // The file becomes the current one: caption, recent files, the dialogs' folder.
     void setCurrentFile(const QByteArray& path, const QString& shown);
     void updateCaption();
+    // The caption's unsaved mark and what Undo and Redo can do.
+    void showEditState();
+    void showStepBack(const std::optional<ByteRange>& changed);
     void fillRecentMenu();
     // Writes the image to a file; true when it was saved.
     bool saveTo(const QByteArray& path, const QString& shown);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
 #include "image/bytestore.h"
 #include "image/layout.h"
@@ -139,6 +140,41 @@ private slots:
         app.main.loadFile(writeFile("card.rom", BiosBuilder().balanced()));
         QCOMPARE(app.main.windowTitle(), QStringLiteral("card.rom[*] — Sorvane 1.0"));
         QVERIFY(!app.main.isWindowModified());
+    }
+
+    void undoAndRedoAcrossPicksAndHexTyping()
+    {
+        App app;
+        const Bytes file = BiosBuilder().balanced();
+        app.main.loadFile(writeFile("u.rom", file));
+        QVERIFY(!app.main.undoAction->isEnabled());
+        pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz: the PLL setting and the clock, one step
+        QVERIFY(app.main.isWindowModified());
+        app.main.show();
+        app.main.hexViewAction->trigger();
+        app.hex.hexEditor->moveCaret(0x100, CaretOrigin::Start);
+        app.hex.hexEditor->setFocus();
+        QTest::keyClicks(app.hex.hexEditor, "AB");
+        QCOMPARE(app.image.readByte(0x100), std::uint8_t{0xAB});
+
+        app.main.undoAction->trigger();  // the typed byte
+        QCOMPARE(app.image.readByte(0x100), file[0x100]);
+        QCOMPARE(app.image.readByte(coreClockPos), std::uint8_t{0x2C});
+        QVERIFY(app.image.isByteChanged(coreClockPos));
+        app.main.undoAction->trigger();  // the pick, PLL bytes and clock together
+        QCOMPARE(allBytes(app.image), file);
+        QCOMPARE(app.main.clockTab->coreClockList->currentText(), QStringLiteral("200 Mhz"));
+        QVERIFY(!app.image.isByteChanged(coreClockPos));
+        QVERIFY(!app.main.isWindowModified());
+        QVERIFY(!app.main.undoAction->isEnabled());
+
+        app.main.redoAction->trigger();
+        QCOMPARE(app.main.clockTab->coreClockList->currentText(), QStringLiteral("300 Mhz"));
+        QCOMPARE(app.image.readByte(coreClockPos - 3), std::uint8_t{0x29});
+        QVERIFY(app.main.isWindowModified());
+        QCOMPARE(app.main.undoAction->shortcut(), QKeySequence(QKeySequence::Undo));
+        QCOMPARE(app.main.redoAction->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
     }
 
     void shortcuts()

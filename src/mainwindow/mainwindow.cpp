@@ -199,7 +199,7 @@ void MainWindow::buildWarnings(QWidget* central)
 
 void MainWindow::buildMenu()
 {
-    auto addItem = [this](QMenu* menu, const QString& caption, void (MainWindow::*handler)()) {
+    auto addItem = [this](QMenu* menu, const QString& caption, auto handler) {
         QAction* action = menu->addAction(caption);
         connect(action, &QAction::triggered, this, [this, handler] { handle([&] { (this->*handler)(); }); });
         return action;
@@ -350,7 +350,8 @@ void MainWindow::openRecent(const QString& fileName)
         services_.messages.show("The file " + fileName.toStdString() + " no longer exists.");
         return;
     }
-    loadFile(fileName);
+    if (mayLeaveImage())
+        loadFile(fileName);
 }
 
 QString MainWindow::dialogFolder() const
@@ -383,6 +384,11 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
+    event->acceptProposedAction();
+    bool mayGo = false;
+    handle([&] { mayGo = mayLeaveImage(); });  // asked once for the whole drop
+    if (!mayGo)
+        return;
     // Each dropped file is opened in turn; the last one that opens stays loaded.
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
@@ -390,11 +396,12 @@ void MainWindow::dropEvent(QDropEvent* event)
             handle([&] { loadFile(path); });
         }
     }
-    event->acceptProposedAction();
 }
 
 void MainWindow::openImage()
 {
+    if (!mayLeaveImage())
+        return;
     const auto choice = services_.dialogs.openFile(this, dialogFolder(), biosFilters(), biosFilterIndex);
     if (!choice)
         return;
@@ -405,35 +412,33 @@ void MainWindow::openImage()
 
 // ---- saving ------------------------------------------------------------------
 
-void MainWindow::saveImage()
+bool MainWindow::saveImage()
 {
-    if (currentPath_.isEmpty() || image_.empty()) {
-        saveImageAs();
-        return;
-    }
-    saveTo(currentPath_, currentFile_);
+    if (currentPath_.isEmpty() || image_.empty())
+        return saveImageAs();
+    return saveTo(currentPath_, currentFile_);
 }
 
-void MainWindow::saveImageAs()
+bool MainWindow::saveImageAs()
 {
     if (image_.empty()) {
         services_.messages.show(loaded_ ? emptyImageText : nothingToSaveText);
-        return;
+        return false;
     }
     // The dialog starts in the current file's folder with its name filled in.
     const QString start = currentFile_.isEmpty() ? dialogFolder() : QFileInfo(currentFile_).absoluteFilePath();
     const auto choice = services_.dialogs.saveFile(this, start, biosFilters(), biosFilterIndex);
     if (!choice)
-        return;
+        return false;
     const QString target =
         QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
     QDir::setCurrent(QFileInfo(choice->path).absolutePath());
     if (nameLostBytes(target)) {
         services_.messages.show(cantSavePrefix + target.toStdString() +
                                 "\nThe name holds characters this system cannot store in a file name.");
-        return;
+        return false;
     }
-    saveTo(QFile::encodeName(target), target);
+    return saveTo(QFile::encodeName(target), target);
 }
 
 bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
@@ -445,8 +450,29 @@ bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
     return true;
 }
 
+bool MainWindow::mayLeaveImage()
+{
+    if (!image_.hasUnsavedChanges())
+        return true;
+    const QString name = currentFile_.isEmpty() ? QStringLiteral("the image") : QFileInfo(currentFile_).fileName();
+    switch (services_.prompts.askSaveChanges(this, QStringLiteral("Save changes to %1?").arg(name))) {
+    case SaveAnswer::Save: return saveImage();
+    case SaveAnswer::Discard: return true;
+    case SaveAnswer::Cancel: break;
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Unsaved changes are saved or given up first; a cancel or a failed save
+    // keeps the window and the image.
+    bool mayGo = false;
+    handle([&] { mayGo = mayLeaveImage(); });
+    if (!mayGo) {
+        event->ignore();
+        return;
+    }
     // Closing the main window ends the program, whatever other windows are open.
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();

@@ -65,8 +65,9 @@ public:
     void openImage();
     void openRecent(const QString& fileName);
     // Save: to the file open now, without a dialog (the dialog when there is none).
-    void saveImage();
-    void saveImageAs();
+    // Both answer true when the image was saved.
+    bool saveImage();
+    bool saveImageAs();
     void showHexWindow();
     // One user action back or forward; the page and the hex view follow.
     void undo();
@@ -168,6 +169,9 @@ private:
     void showEditState();
     void showStepBack(const std::optional<ByteRange>& changed);
     void fillRecentMenu();
+    // Before the image is closed or replaced: with unsaved changes, asks
+    // "Save changes to NAME?". True when the image may go (saved or discarded).
+    bool mayLeaveImage();
     // Writes the image to a file; true when it was saved.
     bool saveTo(const QByteArray& path, const QString& shown);
     // Where the open and save dialogs start: the current file's folder.

@@ -21,7 +21,7 @@
 #include "hexview/hexwindow.h"
 #include "image/bytestore.h"
 #include "mainwindow/mainwindow.h"
-#include "support/fakeservices.h"
+#include "support/editorwindows.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -29,11 +29,7 @@ using namespace sorvane::test;
 namespace {
 
 // The program as started, with no file loaded.
-struct App {
-    FakeServices fake;
-    ByteStore image;
-    MainWindow main{image, fake.services};
-    HexWindow hex{image, fake.clipboard, fake.messages};
+struct App : EditorWindows {
     AboutDialog about{fake.shell, &main};
     LegalDialog legal{&main};
     ThanksDialog thanks{&main};
@@ -41,7 +37,6 @@ struct App {
 
     App()
     {
-        main.attachHexWindow(hex);
         main.attachInfoDialogs({&about, &legal, &thanks, &help});
         main.move(100, 60);
         main.show();

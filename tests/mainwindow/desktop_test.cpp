@@ -18,20 +18,20 @@
 #include "mainwindow/recentfiles.h"
 #include "mainwindow/useractions.h"
 #include "support/biosbuilder.h"
-#include "support/fakeservices.h"
+#include "support/editorwindows.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
 
 namespace {
 
-struct App {
-    FakeServices fake;
-    ByteStore image;
-    MainWindow main{image, fake.services};
-    HexWindow hex{image, fake.clipboard, fake.messages};
-    App() { main.attachHexWindow(hex); }
-};
+using App = EditorWindows;
+
+// How the user answers "Save changes to NAME?"; Unchanged: there was nothing to ask.
+enum class Answer { Unchanged, Save, SaveFails, Discard, Cancel };
+
+// The gestures that close or replace the image.
+enum class Leave { Close, Exit, Open, Recent, Drop };
 
 QStringList recentMenuTexts(const MainWindow& main)
 {
@@ -131,6 +131,91 @@ private slots:
                  std::vector<std::string>{"The file " + paths[7].toStdString() + " no longer exists."});
         QVERIFY(!recentMenuTexts(next.main).contains(paths[7]));
         QCOMPARE(next.main.currentFile(), paths[8]);
+    }
+
+    void unsavedChangesAreAskedAbout_data()
+    {
+        QTest::addColumn<Leave>("leave");
+        QTest::addColumn<Answer>("answer");
+        const std::pair<const char*, Leave> leaves[] = {{"close", Leave::Close}, {"Exit", Leave::Exit},
+                                                        {"Open", Leave::Open},   {"recent", Leave::Recent},
+                                                        {"drop", Leave::Drop}};
+        const std::pair<const char*, Answer> answers[] = {{"unchanged", Answer::Unchanged}, {"Save", Answer::Save},
+                                                          {"failed Save", Answer::SaveFails},
+                                                          {"Discard", Answer::Discard}, {"Cancel", Answer::Cancel}};
+        for (const auto& [leaveName, leave] : leaves)
+            for (const auto& [answerName, answer] : answers)
+                QTest::addRow("%s, %s", leaveName, answerName) << leave << answer;
+    }
+
+    void unsavedChangesAreAskedAbout()
+    {
+        QFETCH(Leave, leave);
+        QFETCH(Answer, answer);
+        App app;
+        const Bytes file = BiosBuilder().balanced();
+        const QString other = QFileInfo(writeFile("other.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
+        const QString card = QFileInfo(writeFile("card.rom", file)).absoluteFilePath();
+        app.main.loadFile(other);  // the second entry of the recent files
+        app.main.loadFile(card);
+        if (answer != Answer::Unchanged)
+            pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz
+        if (answer == Answer::SaveFails) {
+            QFile::remove(card);
+            QVERIFY(QDir().mkdir(card));  // a folder now stands where the file was
+        }
+        switch (answer) {
+        case Answer::Save:
+        case Answer::SaveFails: app.fake.prompts.saveAnswers.push_back(SaveAnswer::Save); break;
+        case Answer::Discard: app.fake.prompts.saveAnswers.push_back(SaveAnswer::Discard); break;
+        default: break;  // with no answer queued the fake cancels
+        }
+        app.main.show();
+        app.fake.dialogs.openAnswers.push_back(FileChoice{other, 1});
+
+        switch (leave) {
+        case Leave::Close: app.main.close(); break;
+        case Leave::Exit: app.main.exitAction->trigger(); break;
+        case Leave::Open: app.main.openAction->trigger(); break;
+        case Leave::Recent: app.main.recentMenu->actions().at(1)->trigger(); break;
+        case Leave::Drop: QVERIFY(dropFiles(app.main, {other})); break;
+        }
+
+        const bool asked = answer != Answer::Unchanged;
+        QCOMPARE(app.fake.prompts.questions,
+                 asked ? std::vector<QString>{QStringLiteral("Save changes to card.rom?")} : std::vector<QString>{});
+        const bool left = answer != Answer::Cancel && answer != Answer::SaveFails;
+        if (leave == Leave::Close || leave == Leave::Exit)
+            QCOMPARE(app.main.isVisible(), !left);
+        else
+            QCOMPARE(app.main.currentFile(), left ? other : card);
+        if (leave == Leave::Open)  // the dialog comes after the question, not instead of the answer
+            QCOMPARE(app.fake.dialogs.openCalls.size(), left ? 1u : 0u);
+        if (!left) {  // the window keeps the image with its edit
+            QCOMPARE(app.image.readByte(coreClockPos), std::uint8_t{0x2C});
+            QVERIFY(app.main.isWindowModified());
+        }
+        if (answer == Answer::SaveFails) {
+            QVERIFY(app.fake.messages.shown.back().rfind("Error cant save file: " + card.toStdString(), 0) == 0);
+            QVERIFY(QDir().rmdir(card));
+        } else {
+            const Bytes onDisk = slurp(QFile::encodeName(card).toStdString());
+            QCOMPARE(onDisk[coreClockPos], answer == Answer::Save ? std::uint8_t{0x2C} : file[coreClockPos]);
+        }
+    }
+
+    void droppingSeveralFilesAsksOnce()
+    {
+        App app;
+        const QString a = writeFile("a.rom", BiosBuilder().balanced());
+        const QString b = writeFile("b.rom", BiosBuilder(1024).balanced());
+        app.main.loadFile(a);
+        pick(app.main.clockTab->coreClockList, 215);
+        app.fake.prompts.saveAnswers.push_back(SaveAnswer::Discard);
+        QVERIFY(dropFiles(app.main, {a, b}));
+        QCOMPARE(app.fake.prompts.questions.size(), 1u);
+        QCOMPARE(app.main.currentFile(), b);
+        QVERIFY(!app.main.isWindowModified());
     }
 
     void captionNamesTheFile()

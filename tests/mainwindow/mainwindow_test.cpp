@@ -4,11 +4,9 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -33,7 +31,7 @@
 #include "mainwindow/timingtab.h"
 #include "mainwindow/voltagetab.h"
 #include "support/biosbuilder.h"
-#include "support/fakeservices.h"
+#include "support/editorwindows.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -67,15 +65,7 @@ std::vector<std::uint8_t> readAll(const QString& path)
 }
 
 // The program as started: one working image, the main window, then the hex window.
-struct App {
-    FakeServices fake;
-    ByteStore image;
-    MainWindow main{image, fake.services};
-    HexWindow hex{image, fake.clipboard, fake.messages};
-    App() { main.attachHexWindow(hex); }
-
-    std::vector<std::uint8_t> bytes() const { return {image.bytes().begin(), image.bytes().end()}; }
-};
+using App = EditorWindows;
 
 }  // namespace
 
@@ -91,20 +81,6 @@ class MainWindowTest : public QObject {
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(toBytes(bytes));
         return path;
-    }
-
-    void drop(QWidget& target, const QStringList& paths)
-    {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& p : paths)
-            urls << QUrl::fromLocalFile(p);
-        mime.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&target, &dropEvent);
     }
 
 private slots:
@@ -358,7 +334,7 @@ private slots:
         App app;
         const QString a = writeFile("first.bin", BiosBuilder().text(versionPos, "first").balanced());
         const QString c = writeFile("third.bin", BiosBuilder().text(versionPos, "third").balanced());
-        drop(app.main, {a, dir.filePath("gone.bin"), c});
+        QVERIFY(dropFiles(app.main, {a, dir.filePath("gone.bin"), c}));
         QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Cant open File!"});
         QCOMPARE(app.main.fileNameLabel->text(), c);
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("third"));

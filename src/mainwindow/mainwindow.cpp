@@ -239,6 +239,8 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
 {
     hexWindow_ = &hexWindow;
     hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
+    // Undo, Redo and Save answer their keys in the hex window too, where bytes are typed.
+    hexWindow.addActions({undoAction, redoAction, saveCurrentAction});
     // Each typed byte, character, insert or delete in the hex view is one step:
     // the second hex digit of a byte joins the first.
     connect(hexWindow.hexEditor, &HexEditor::changed, this, [this] {

@@ -242,7 +242,13 @@ private slots:
         QTest::keyClicks(app.hex.hexEditor, "AB");
         QCOMPARE(app.image.readByte(0x100), std::uint8_t{0xAB});
 
-        app.main.undoAction->trigger();  // the typed byte
+        app.hex.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.hex));
+        QTest::keyClick(app.hex.hexEditor, Qt::Key_Z, Qt::ControlModifier);  // the typed byte, from where it was typed
+        QCOMPARE(app.image.readByte(0x100), file[0x100]);
+        QTest::keyClick(app.hex.hexEditor, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(app.image.readByte(0x100), std::uint8_t{0xAB});
+        app.main.undoAction->trigger();
         QCOMPARE(app.image.readByte(0x100), file[0x100]);
         QCOMPARE(app.image.readByte(coreClockPos), std::uint8_t{0x2C});
         QVERIFY(app.image.isByteChanged(coreClockPos));

@@ -13,20 +13,13 @@
 #include "image/identify.h"
 #include "image/imageops.h"
 #include "image/layout.h"
+#include "mainwindow/namedlabel.h"
 
 namespace sorvane {
 
 namespace {
 
 constexpr const char* noFigure = "-";
-
-QLabel* makeLabel(const char* name, const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLineEdit* makeIdEdit(const char* name, QWidget* parent)
 {
@@ -46,18 +39,18 @@ QString hexByteText(const std::optional<int>& value)
 
 AdvancedInfoTab::AdvancedInfoTab(EditorHost& host, std::function<void()> rescan, QWidget* parent)
     : QWidget(parent)
-    , vendorIdCaption(makeLabel("vendorIdCaption", "Sub Vendor ID:", this))
+    , vendorIdCaption(namedLabel("vendorIdCaption", "Sub Vendor ID:", this))
     , vendorIdEdit(makeIdEdit("vendorIdEdit", this))
-    , subsystemIdCaption(makeLabel("subsystemIdCaption", "Sub System ID:", this))
+    , subsystemIdCaption(namedLabel("subsystemIdCaption", "Sub System ID:", this))
     , subsystemIdEdit(makeIdEdit("subsystemIdEdit", this))
-    , projectedSizeCaption(makeLabel("projectedSizeCaption", "Projected Filesize:", this))
-    , projectedSizeLabel(makeLabel("projectedSizeLabel", noFigure, this))
-    , actualSizeCaption(makeLabel("actualSizeCaption", "Actual Filesize:", this))
-    , actualSizeLabel(makeLabel("actualSizeLabel", noFigure, this))
-    , calculatedChecksumCaption(makeLabel("calculatedChecksumCaption", "Calculated checksum:", this))
-    , calculatedChecksumLabel(makeLabel("calculatedChecksumLabel", noFigure, this))
-    , actualChecksumCaption(makeLabel("actualChecksumCaption", "Actual checksum:", this))
-    , actualChecksumLabel(makeLabel("actualChecksumLabel", noFigure, this))
+    , projectedSizeCaption(namedLabel("projectedSizeCaption", "Projected Filesize:", this))
+    , projectedSizeLabel(namedLabel("projectedSizeLabel", noFigure, this))
+    , actualSizeCaption(namedLabel("actualSizeCaption", "Actual Filesize:", this))
+    , actualSizeLabel(namedLabel("actualSizeLabel", noFigure, this))
+    , calculatedChecksumCaption(namedLabel("calculatedChecksumCaption", "Calculated checksum:", this))
+    , calculatedChecksumLabel(namedLabel("calculatedChecksumLabel", noFigure, this))
+    , actualChecksumCaption(namedLabel("actualChecksumCaption", "Actual checksum:", this))
+    , actualChecksumLabel(namedLabel("actualChecksumLabel", noFigure, this))
     , rescanButton(new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Rescan BIOS"), this))
     , host_(host)
     , rescan_(std::move(rescan))

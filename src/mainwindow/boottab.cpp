@@ -12,6 +12,7 @@
 
 #include "fields/signon.h"
 #include "image/layout.h"
+#include "mainwindow/namedlabel.h"
 #include "mainwindow/signonedit.h"
 #include "services/services.h"
 
@@ -20,13 +21,6 @@ namespace sorvane {
 namespace {
 
 constexpr const char* noCount = "-";
-
-QLabel* makeLabel(const char* name, const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 DropDownCombo* makeList(const char* name, QWidget* parent)
 {
@@ -55,11 +49,11 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     : QWidget(parent)
     , bootMessagesCheckBox(makeCheckBox("bootMessagesCheckBox", "Display Boot Messages", this))
     , softTvCheckBox(makeCheckBox("softTvCheckBox", "Soft setting for TV", this))
-    , displayTimeCaption(makeLabel("displayTimeCaption", "Display time:", this))
+    , displayTimeCaption(namedLabel("displayTimeCaption", "Display time:", this))
     , displayTimeList(makeList("displayTimeList", this))
-    , messageColorCaption(makeLabel("messageColorCaption", "Message color:", this))
+    , messageColorCaption(namedLabel("messageColorCaption", "Message color:", this))
     , messageColorList(makeList("messageColorList", this))
-    , tvModeCaption(makeLabel("tvModeCaption", "TV Mode:", this))
+    , tvModeCaption(namedLabel("tvModeCaption", "TV Mode:", this))
     , tvModeList(makeList("tvModeList", this))
     , host_(host)
 {
@@ -131,8 +125,8 @@ QWidget* BootTab::buildSignOnEditor()
     oemSignOnTab->setObjectName(QStringLiteral("oemSignOnTab"));
     signOnEdit = new SignOnEdit(oemSignOnTab);
     signOnEdit->setObjectName(QStringLiteral("signOnEdit"));
-    charCountCaption = makeLabel("charCountCaption", "Chars:", oemSignOnTab);
-    charCountLabel = makeLabel("charCountLabel", noCount, oemSignOnTab);
+    charCountCaption = namedLabel("charCountCaption", "Chars:", oemSignOnTab);
+    charCountLabel = namedLabel("charCountLabel", noCount, oemSignOnTab);
     applySignOnButton = new QPushButton(QStringLiteral("Apply"), oemSignOnTab);
     applySignOnButton->setObjectName(QStringLiteral("applySignOnButton"));
 

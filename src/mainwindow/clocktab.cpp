@@ -5,6 +5,7 @@
 
 #include "fields/clocks.h"
 #include "image/layout.h"
+#include "mainwindow/namedlabel.h"
 
 namespace sorvane {
 
@@ -21,23 +22,16 @@ DropDownCombo* makeClockList(const char* name, QWidget* parent)
     return list;
 }
 
-QLabel* makeLabel(const char* name, const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 }  // namespace
 
 ClockTab::ClockTab(EditorHost& host, QWidget* parent)
     : QWidget(parent)
-    , coreCaption(makeLabel("coreCaption", "Core", this))
-    , memoryCaption(makeLabel("memoryCaption", "Memory", this))
-    , threeDCaption(makeLabel("threeDCaption", "3D", this))
+    , coreCaption(namedLabel("coreCaption", "Core", this))
+    , memoryCaption(namedLabel("memoryCaption", "Memory", this))
+    , threeDCaption(namedLabel("threeDCaption", "3D", this))
     , coreClockList(makeClockList("coreClockList", this))
     , memoryClockList(makeClockList("memoryClockList", this))
-    , memoryRateLabel(makeLabel("memoryRateLabel", "--", this))
+    , memoryRateLabel(namedLabel("memoryRateLabel", "--", this))
     , host_(host)
 {
     setObjectName(QStringLiteral("clockTab"));

@@ -1,5 +1,6 @@
-// Sorvane: start-up creates every window once, in a fixed order, and shows the
-// main window; closing the main window ends the program.
+// Sorvane: start-up creates the main window, the hex window and its search and
+// results windows, and shows the main window; the information dialogs are made
+// on first use. Closing the main window ends the program.
 
 #include <QApplication>
 #include <QRect>
@@ -70,12 +71,13 @@ int main(int argc, char** argv)
     sorvane::SearchWindow searchWindow(image, hexWindow, messages);
     sorvane::ResultsWindow resultsWindow(hexWindow, clipboard, messages);
     searchWindow.attachResultsWindow(resultsWindow);
-    // The information dialogs, hidden until the Info menu or the help button asks.
-    sorvane::AboutDialog aboutDialog(shell, &mainWindow);
-    sorvane::LegalDialog legalDialog(&mainWindow);
-    sorvane::ThanksDialog thanksDialog(&mainWindow);
-    sorvane::HelpDialog helpDialog(&mainWindow);
-    mainWindow.attachInfoDialogs({&aboutDialog, &legalDialog, &thanksDialog, &helpDialog});
+    // The information dialogs are made when the Info menu or the help button
+    // first asks for them (owned by the main window): none is needed for the first frame.
+    auto* parent = &mainWindow;
+    mainWindow.attachInfoDialogs({[&shell, parent] { return new sorvane::AboutDialog(shell, parent); },
+                                  [parent] { return new sorvane::LegalDialog(parent); },
+                                  [parent] { return new sorvane::ThanksDialog(parent); },
+                                  [parent] { return new sorvane::HelpDialog(parent); }});
 
     // argv as the system gave it (Qt has taken its own options out): a name
     // that is not valid text still opens.

@@ -40,6 +40,26 @@ HexEditor::HexEditor(ByteStore& store, QWidget* parent) : QAbstractScrollArea(pa
 {
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font_.setPixelSize(15);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    store_.setLengthObserver([this] { lengthChanged(); });
+    measureFont();
+    lengthChanged();
+}
+
+HexEditor::~HexEditor() { store_.setLengthObserver(nullptr); }
+
+// The texts of the 256 byte values, laid out once. Done at the first paint, not
+// in the constructor: the control is made at start-up but seldom shown then.
+void HexEditor::prepareTexts()
+{
+    if (textsPrepared_)
+        return;
+    textsPrepared_ = true;
     const auto prepareText = [this](QStaticText& target, const QString& text) {
         target.setTextFormat(Qt::PlainText);
         target.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -53,18 +73,7 @@ HexEditor::HexEditor(ByteStore& store, QWidget* parent) : QAbstractScrollArea(pa
         prepareText(charTexts_[static_cast<std::size_t>(b)],
                     QString(QChar(visible ? static_cast<char16_t>(b) : u'.')));
     }
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    verticalScrollBar()->setSingleStep(1);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    store_.setLengthObserver([this] { lengthChanged(); });
-    measureFont();
-    lengthChanged();
 }
-
-HexEditor::~HexEditor() { store_.setLengthObserver(nullptr); }
 
 void HexEditor::measureFont()
 {
@@ -393,6 +402,7 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
 void HexEditor::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
+    prepareTexts();
     painter.setFont(font_);
     const QRect area = event->rect();
     painter.fillRect(area, windowColor(*this));

@@ -137,6 +137,7 @@ private:
         bool lowNibble;
     };
 
+    void prepareTexts();
     void measureFont();   // once: the font does not change
     void updateGutter();  // when the length or the row width changes
     void updatePitch();
@@ -176,9 +177,11 @@ private:
     int gutterWidth_ = 70;
     int hexPitch_ = 24;  // width of one hex cell, digits and gap
     int labelDigits_ = 1;
-    // Laid out once: drawing a prepared text is several times cheaper than drawText.
+    // Laid out once, at the first paint: drawing a prepared text is several times
+    // cheaper than drawText.
     std::array<QStaticText, 256> hexTexts_;
     std::array<QStaticText, 256> charTexts_;
+    bool textsPrepared_ = false;
 };
 
 }  // namespace sorvane

@@ -51,7 +51,7 @@ AdvancedInfoTab::AdvancedInfoTab(EditorHost& host, std::function<void()> rescan,
     , calculatedChecksumLabel(namedLabel("calculatedChecksumLabel", noFigure, this))
     , actualChecksumCaption(namedLabel("actualChecksumCaption", "Actual checksum:", this))
     , actualChecksumLabel(namedLabel("actualChecksumLabel", noFigure, this))
-    , rescanButton(new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Rescan BIOS"), this))
+    , rescanButton(new QPushButton(QStringLiteral("Rescan BIOS"), this))
     , host_(host)
     , rescan_(std::move(rescan))
 {
@@ -146,6 +146,15 @@ void AdvancedInfoTab::seekVendorId()
 void AdvancedInfoTab::seekSubsystemId()
 {
     guarded(host_.messages(), [this] { host_.highlightField(subsysIdPos, subIdLen, CaretMove::ToField); });
+}
+
+void AdvancedInfoTab::showEvent(QShowEvent* event)
+{
+    // The button's icon is looked up in the icon theme when the page is first
+    // shown: the page is hidden at start-up, and the lookup costs milliseconds.
+    if (rescanButton->icon().isNull())
+        rescanButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    QWidget::showEvent(event);
 }
 
 bool AdvancedInfoTab::eventFilter(QObject* watched, QEvent* event)

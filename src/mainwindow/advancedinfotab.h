@@ -48,6 +48,7 @@ public:
     QPushButton* rescanButton;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // A click into an ID field seeks its bytes.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

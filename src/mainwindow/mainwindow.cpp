@@ -603,12 +603,12 @@ void MainWindow::highlightField(Pos pos, Pos len, CaretMove move)
 
 // ---- the information dialogs ------------------------------------------------
 
-void MainWindow::showAboutDialog() { bringToFront(infoDialogs_.about); }
+void MainWindow::showAboutDialog() { bringToFront(infoDialogs_.about.get()); }
 
-void MainWindow::showLegalDialog() { bringToFront(infoDialogs_.legal); }
+void MainWindow::showLegalDialog() { bringToFront(infoDialogs_.legal.get()); }
 
-void MainWindow::showThanksDialog() { bringToFront(infoDialogs_.thanks); }
+void MainWindow::showThanksDialog() { bringToFront(infoDialogs_.thanks.get()); }
 
-void MainWindow::showHelpDialog() { bringToFront(infoDialogs_.help); }
+void MainWindow::showHelpDialog() { bringToFront(infoDialogs_.help.get()); }
 
 }  // namespace sorvane

@@ -6,8 +6,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "image/bytestore.h"
@@ -34,13 +37,39 @@ class HexWindow;
 class TimingTab;
 class VoltageTab;
 
-// The information dialogs, made at start-up after the hex window. The main
-// window only brings them up; any of them may be missing.
+// A window given ready-made, or made the first time it is wanted: none of the
+// information dialogs is seen before the user asks for it, so start-up does not
+// build them.
+class WindowOnDemand {
+public:
+    WindowOnDemand() = default;
+    WindowOnDemand(QWidget* window) : window_(window) {}
+    template <class Make>
+        requires std::is_invocable_r_v<QWidget*, Make>
+    WindowOnDemand(Make make) : make_(std::move(make))
+    {
+    }
+
+    // The window, made now if it has not been; nullptr when there is none.
+    QWidget* get()
+    {
+        if (!window_ && make_)
+            window_ = std::exchange(make_, nullptr)();
+        return window_;
+    }
+
+private:
+    QWidget* window_ = nullptr;
+    std::function<QWidget*()> make_;
+};
+
+// The information dialogs. The main window only brings them up; any of them may
+// be missing.
 struct InfoDialogs {
-    QWidget* about = nullptr;
-    QWidget* legal = nullptr;
-    QWidget* thanks = nullptr;
-    QWidget* help = nullptr;
+    WindowOnDemand about;
+    WindowOnDemand legal;
+    WindowOnDemand thanks;
+    WindowOnDemand help;
 };
 
 class MainWindow : public QMainWindow, public EditorHost {
@@ -51,8 +80,8 @@ public:
 
     // Start-up: the hex window is created after the main window and joins here.
     void attachHexWindow(HexWindow& hexWindow);
-    // Start-up: so are the information dialogs.
-    void attachInfoDialogs(const InfoDialogs& dialogs) { infoDialogs_ = dialogs; }
+    // Start-up: so are the information dialogs (or what makes them on first use).
+    void attachInfoDialogs(InfoDialogs dialogs) { infoDialogs_ = std::move(dialogs); }
     // The file named on the command line, opened when the window is first shown.
     // Its name is kept as the bytes the system gave, so any name opens.
     void setStartupFile(const QByteArray& path) { startupFile_ = path; }

@@ -12,6 +12,9 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <functional>
+#include <map>
+
 #include "dialogs/aboutdialog.h"
 #include "dialogs/helpdialog.h"
 #include "dialogs/legaldialog.h"
@@ -86,6 +89,44 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Start-up hands the main window what makes each dialog: none is made before
+    // the user asks for it, and asking again brings up the same one.
+    void madeOnFirstUse()
+    {
+        FakeServices fake;
+        ByteStore image;
+        MainWindow main{image, fake.services};
+        std::map<QString, int> made;
+        const auto counted = [&made](const char* caption, std::function<QWidget*()> make) {
+            return [&made, caption, make] {
+                ++made[QString::fromLatin1(caption)];
+                return make();
+            };
+        };
+        main.attachInfoDialogs({counted("About", [&] { return new AboutDialog(fake.shell, &main); }),
+                                counted("Legal Stuff", [&] { return new LegalDialog(&main); }),
+                                counted("Thanks", [&] { return new ThanksDialog(&main); }),
+                                counted("Help", [&] { return new HelpDialog(&main); })});
+        main.show();
+        QVERIFY(made.empty());
+
+        const auto askTwice = [&](const std::function<void()>& ask) {
+            ask();
+            ask();
+        };
+        askTwice([&] { main.aboutAction->trigger(); });
+        askTwice([&] { main.legalAction->trigger(); });
+        askTwice([&] { main.thanksAction->trigger(); });
+        askTwice([&] { QTest::mouseClick(main.helpButton, Qt::LeftButton); });
+        for (const char* caption : {"About", "Legal Stuff", "Thanks", "Help"}) {
+            QCOMPARE(made[QString::fromLatin1(caption)], 1);
+            int shown = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                shown += w->isVisible() && w->windowTitle() == QLatin1String(caption);
+            QCOMPARE(shown, 1);
+        }
+    }
+
     // The help button works before any file is loaded, as do the menu items.
     void opensOnceAndLeavesTheMainWindowUsable_data() { addCaptionRows(); }
     void opensOnceAndLeavesTheMainWindowUsable()

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,24 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
+    // The program's icon is drawn when a window first wants it, at the usual sizes.
+    void iconAtEverySize()
+    {
+        const QIcon icon = appIcon();
+        QVERIFY(!icon.isNull());
+        QList<QSize> sizes;
+        for (int side : {16, 24, 32, 48, 64, 128, 256})
+            sizes.append(QSize(side, side));
+        QCOMPARE(icon.availableSizes(), sizes);
+        for (const QSize& size : sizes) {
+            const QImage drawn = icon.pixmap(size).toImage();
+            QCOMPARE(drawn.size(), size);
+            QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);                                // a corner stays clear
+            QCOMPARE(drawn.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255); // the chip is drawn
+        }
+        QCOMPARE(icon.availableSizes(), sizes);
+    }
+
     void startsEmpty()
     {
         App app;

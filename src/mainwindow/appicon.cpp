@@ -13,7 +13,11 @@ namespace sorvane {
 
 namespace {
 
-constexpr std::array iconSizes{16, 24, 32, 48, 64, 128, 256};
+// Every size is sent to the window system when a window is first shown, pixel by
+// pixel: a 256-pixel one would be three quarters of it (about 5 ms of start-up
+// here). Larger icons are scaled from the 128-pixel one; the desktop's menu has
+// its own 256-pixel icon (sorvane-makeicon).
+constexpr std::array iconSizes{16, 24, 32, 48, 64, 128};
 
 QPixmap drawIcon(int size)
 {

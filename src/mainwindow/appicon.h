@@ -4,7 +4,8 @@
 
 namespace sorvane {
 
-// Sorvane's icon, drawn at the usual sizes so it stays sharp when small.
+// Sorvane's icon, drawn at the usual sizes up to 128 pixels (so it stays sharp when
+// small) the first time a window wants it.
 QIcon appIcon();
 
 // The application's name and icon. No display name is set: the platform would

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
@@ -118,6 +120,9 @@ private slots:
         app.main.loadFile(paths[4]);  // opened again: to the front, once
         QStringList expected{paths[4], paths[8], paths[7], paths[6], paths[5], paths[3], paths[2], paths[1]};
         QCOMPARE(recentMenuTexts(app.main), expected);
+        // The list reaches the settings file; it is written on a worker thread.
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(QSettings().value(QStringLiteral("recentFiles")).toStringList(), expected);
 
         // A second window (the next session) offers the same files.
         App next;

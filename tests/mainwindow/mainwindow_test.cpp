@@ -92,7 +92,7 @@ private slots:
         const QIcon icon = appIcon();
         QVERIFY(!icon.isNull());
         QList<QSize> sizes;
-        for (int side : {16, 24, 32, 48, 64, 128, 256})
+        for (int side : {16, 24, 32, 48, 64, 128})
             sizes.append(QSize(side, side));
         QCOMPARE(icon.availableSizes(), sizes);
         for (const QSize& size : sizes) {

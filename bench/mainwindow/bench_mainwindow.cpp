@@ -22,6 +22,7 @@
 #include "image/layout.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/useractions.h"
 #include "support/biosbuilder.h"
 #include "support/fakeservices.h"
 
@@ -71,13 +72,6 @@ struct Fixture {
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QApplication::sendEvent(&editor(), &up);
     }
-
-    // The user picks an item of a list: the list shows it and reports the pick.
-    void pick(QComboBox* list, int index)
-    {
-        list->setCurrentIndex(index);
-        emit list->activated(index);
-    }
 };
 
 std::map<Pos, std::unique_ptr<Fixture>>& fixtures()
@@ -118,7 +112,7 @@ void BM_PickClock(benchmark::State& state)
     QComboBox* list = f.main->clockTab->coreClockList;
     int turn = 0;
     for (auto _ : state) {
-        f.pick(list, (turn ^= 1) ? 20 : 30);
+        sorvane::test::pick(list, (turn ^= 1) ? 20 : 30);
         QApplication::processEvents();
     }
 }
@@ -166,7 +160,7 @@ void BM_UndoPick(benchmark::State& state)
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        f.pick(list, (turn ^= 1) ? 20 : 30);
+        sorvane::test::pick(list, (turn ^= 1) ? 20 : 30);
         QApplication::processEvents();
         state.ResumeTiming();
         f.main->undo();

@@ -1,8 +1,11 @@
 #include "cli/arguments.h"
 
+#include <ostream>
+
 #include "cli/commands.h"
 #include "cli/errors.h"
 #include "cli/info.h"
+#include "cli/output.h"
 
 namespace sorvane::cli {
 
@@ -74,18 +77,6 @@ void defineSearch(CLI::App& app, Arguments& arguments)
     pattern->require_option(1);
 }
 
-std::vector<Edit> commandLineEdits(const Arguments& arguments)
-{
-    std::vector<Edit> edits;
-    const std::span<const Setting> settings = allSettings();
-    for (std::size_t i = 0; i < settings.size(); ++i)
-        if (arguments.settingOptions[i]->count() > 0)
-            edits.push_back(optionEdit(settings[i], arguments.settingValues[i]));
-    for (const std::string& timing : arguments.timings)
-        edits.push_back(timingOptionEdit(timing));
-    return edits;
-}
-
 SearchMode searchMode(const Arguments& arguments)
 {
     if (arguments.hexOption->count() > 0)
@@ -145,6 +136,34 @@ void defineCommands(CLI::App& app, Arguments& arguments)
                                  "1 when any check is an error",
                                  Command::Validate);
     addImage(validate, arguments.file);
+}
+
+std::vector<Edit> commandLineEdits(const Arguments& arguments)
+{
+    std::vector<Edit> edits;
+    const std::span<const Setting> settings = allSettings();
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        if (arguments.settingOptions[i]->count() > 0)
+            edits.push_back(optionEdit(settings[i], arguments.settingValues[i]));
+    for (const std::string& timing : arguments.timings)
+        edits.push_back(timingOptionEdit(timing));
+    return edits;
+}
+
+std::optional<int> parseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                                    std::ostream& err)
+{
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e, out, err);  // --help
+    } catch (const CLI::ParseError& e) {
+        // Bad arguments: what is wrong, then the usage of the command.
+        printMessage(err, e.what());
+        err << '\n' << app.help();
+        return exitBadUsage;
+    }
+    return std::nullopt;
 }
 
 int runCommand(const Arguments& arguments)

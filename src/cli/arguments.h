@@ -1,12 +1,15 @@
 #pragma once
 // The command line: the commands, their options and their help texts.
 
+#include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/imagefile.h"
+#include "cli/settings.h"
 
 namespace sorvane::cli {
 
@@ -35,6 +38,16 @@ struct Arguments {
 
 // Arguments must outlive the parse: the options write into it.
 void defineCommands(CLI::App& app, Arguments& arguments);
+
+// Reads the command line into the arguments of defineCommands. Help goes to out; a
+// usage error goes to err, followed by the usage. Returns the exit code to end with
+// then, or nullopt when the command is to run. Never ends the program itself.
+std::optional<int> parseCommandLine(CLI::App& app, int argc, const char* const* argv, std::ostream& out,
+                                    std::ostream& err);
+
+// The settings given to `set`, each checked against what its editor offers; a
+// CliError names the first value that is not allowed.
+std::vector<Edit> commandLineEdits(const Arguments& arguments);
 
 // Runs the parsed command; its exit code, or a CliError.
 int runCommand(const Arguments& arguments);

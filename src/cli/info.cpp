@@ -201,9 +201,9 @@ Json infoJson(const std::string& file, const ByteStore& image)
 {
     const ImageFacts facts = readFacts(image);
     const auto hex2 = [](int v) { return hexByte(v); };
-    const auto text = [](const std::string& t) { return t; };
+    const auto text = [](const std::string& t) { return jsonString(t); };
     Json j;
-    j["file"] = file;
+    j["file"] = jsonString(file);
     j["size"] = facts.figures.actualSize;
     j["projected_size"] = jsonOr(facts.figures.projectedSize, [](std::int64_t v) { return v; });
     j["stored_checksum"] = jsonOr(facts.figures.actualChecksum, hex2);

@@ -64,9 +64,9 @@ std::span<const std::uint8_t> rangeOf(const ByteStore& image, const ChangedRange
                                  static_cast<std::size_t>(range.last - range.first + 1));
 }
 
-}  // namespace
-
-std::string terminalSafe(std::string_view utf8)
+// The text with every byte that is not part of valid UTF-8 written as \xNN, and with
+// controlsToo every control character as well.
+std::string escapedText(std::string_view utf8, bool controlsToo)
 {
     std::string out;
     out.reserve(utf8.size());
@@ -80,7 +80,7 @@ std::string terminalSafe(std::string_view utf8)
             ++at;
             continue;
         }
-        if (isControl(*c))
+        if (controlsToo && isControl(*c))
             out += escaped(static_cast<unsigned>(*c));
         else
             out.append(utf8.substr(at, length));
@@ -89,7 +89,20 @@ std::string terminalSafe(std::string_view utf8)
     return out;
 }
 
+}  // namespace
+
+std::string terminalSafe(std::string_view utf8) { return escapedText(utf8, true); }
+
 void printLine(std::ostream& out, std::string_view utf8) { out << terminalSafe(utf8) << '\n'; }
+
+void printMessage(std::ostream& out, std::string_view message)
+{
+    for (std::size_t start = 0; start < message.size();) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        printLine(out, message.substr(start, end - start));
+        start = end + 1;
+    }
+}
 
 std::string labelled(std::string_view label, std::string_view value)
 {
@@ -142,9 +155,11 @@ std::string checkLine(const Check& check)
     return word + check.name + ": " + check.explanation;
 }
 
+Json jsonString(std::string_view utf8) { return Json(escapedText(utf8, false)); }
+
 Json jsonText(const std::optional<std::string>& text)
 {
-    return text ? Json(latin1ToUtf8(*text)) : Json(nullptr);
+    return text ? jsonString(latin1ToUtf8(*text)) : Json(nullptr);
 }
 
 void printJson(std::ostream& out, const Json& json)

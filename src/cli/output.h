@@ -26,6 +26,9 @@ std::string terminalSafe(std::string_view utf8);
 // One line of text output on out, made safe.
 void printLine(std::ostream& out, std::string_view utf8);
 
+// A message of one or more lines on out (stderr), each line made safe.
+void printMessage(std::ostream& out, std::string_view message);
+
 // "Label:" padded to a column, then the value.
 std::string labelled(std::string_view label, std::string_view value);
 
@@ -43,10 +46,16 @@ std::string changeLine(const ByteStore& a, const ByteStore& b, const ChangedRang
 std::string_view severityWord(Severity severity);
 std::string checkLine(const Check& check);
 
+// Every text that goes into JSON comes through here: a file name as the file
+// system gives it (normally UTF-8) with each byte that is not valid UTF-8 written
+// as \xNN, as the text output shows it. JSON itself needs valid UTF-8.
+Json jsonString(std::string_view utf8);
+
 // JSON for one-byte-per-character image text, or null.
 Json jsonText(const std::optional<std::string>& text);
 
-// The JSON on out, two-space indented; text that is not valid UTF-8 becomes U+FFFD.
+// The JSON on out, two-space indented. Texts made by jsonString are valid UTF-8;
+// any other byte that is not becomes U+FFFD rather than ending the program.
 void printJson(std::ostream& out, const Json& json);
 
 }  // namespace sorvane::cli

@@ -214,6 +214,23 @@ TEST(CliInfo, ControlCharactersOfAnImageNeverReachTheTerminalRaw)
     EXPECT_THAT(missing.err, HasSubstr("gone\\x07.rom: Cant open File!"));
 }
 
+TEST(CliInfo, FileNameThatIsNotUtf8IsWrittenInJsonAsTheTextOutputShowsIt)
+{
+    // The byte E4 (a Latin-1 ä) alone is not UTF-8; JSON needs valid UTF-8 and
+    // must not end the program. A name that is UTF-8 comes out as it is.
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    for (const auto& [name, shown] : {std::pair<std::string, std::string>{"bios_\xE4.bin", "bios_\\xE4.bin"},
+                                      {"bios_\xC3\xA4.bin", "bios_\u00E4.bin"}}) {
+        const std::string file = write(dir, name, bytes);
+        const CliRun json = cli(dir, {"info", "--json", file});
+        ASSERT_EQ(json.code, 0) << json.err;
+        EXPECT_EQ(json.err, "");
+        EXPECT_EQ(Json::parse(json.out)["file"], (dir / shown).string());
+        EXPECT_THAT(cli(dir, {"info", file}).out, HasSubstr("File:                " + (dir / shown).string() + "\n"));
+    }
+}
+
 TEST(CliInfo, KeysOfFieldsBeyondTheImageAreNull)
 {
     TempDir dir;

@@ -68,13 +68,21 @@ void defineSearch(CLI::App& app, Arguments& arguments)
                                "position in 8 hex digits and the field it lies in",
                                Command::Search);
     addImage(search, arguments.file);
-    CLI::Option_group* pattern = search->add_option_group("pattern", "What to look for (exactly one)");
-    arguments.hexOption = pattern->add_option("--hex", arguments.hex, "Hex digits, two per byte")->type_name("HEX");
+    // Plain options rather than an option group: CLI11 2.1 takes an empty word on
+    // the command line for the name of a group and never finishes the parse.
+    arguments.hexOption = search->add_option("--hex", arguments.hex, "Hex digits, two per byte")->type_name("HEX");
     arguments.textOption =
-        pattern->add_option("--text", arguments.text, "Text, one byte per character (case matters)")->type_name("TEXT");
-    pattern->add_option("--int", arguments.integer, "A whole number 0-2147483647, as its bytes low byte first")
-        ->type_name("N");
-    pattern->require_option(1);
+        search->add_option("--text", arguments.text, "Text, one byte per character (case matters)")->type_name("TEXT");
+    CLI::Option* integer =
+        search->add_option("--int", arguments.integer, "A whole number 0-2147483647, as its bytes low byte first")
+            ->type_name("N");
+    arguments.hexOption->excludes(arguments.textOption)->excludes(integer);
+    arguments.textOption->excludes(integer);
+    search->footer("Exactly one of --hex, --text and --int says what to look for.\n" + std::string(footer));
+    search->parse_complete_callback([&arguments, integer] {
+        if (arguments.hexOption->count() + arguments.textOption->count() + integer->count() == 0)
+            throw CLI::RequiredError("One of --hex, --text and --int");
+    });
 }
 
 SearchMode searchMode(const Arguments& arguments)

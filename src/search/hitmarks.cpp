@@ -58,9 +58,11 @@ bool HitMarks::marked(Pos pos) const
 {
     if (pos < 0)
         return false;
-    for (const Layer& layer : std::views::reverse(layers_))
-        if (layer.covers(pos))
-            return layer.on;
+    // The newest layer that covers pos decides. (A plain reverse loop: clang 14,
+    // which the fuzz build uses, cannot compile this library's std::views::reverse.)
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer)
+        if (layer->covers(pos))
+            return layer->on;
     return false;
 }
 

@@ -16,8 +16,10 @@ TEST(CliArguments, BadArgumentsExitWithTwoAndShowUsage)
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"info"}, {"info", "--bogus", file}, {"frobnicate", file}, {"info", file, file},
           {"set", file, "--core-clock"}, {"set", file, "-o", "x.rom", "--in-place", "--tv-mode", "PAL"},
-          {"diff", file}, {"apply", file}, {"validate"}}) {
-        const CliRun r = cli(dir, args);
+          {"diff", file}, {"apply", file}, {"validate"}, {"search", file}, {"search", file, "--hex", "00", "--int", "0"},
+          // An empty word and an unknown option once made the parser loop for ever.
+          {"search", file, "", "-y"}}) {
+        const CliRun r = cliIn(dir, args, "timeout 20 ");
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_THAT(r.err, HasSubstr("Usage:"));

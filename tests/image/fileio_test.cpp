@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -76,12 +77,37 @@ TEST(ReadImageFile, WhatCannotBeOpenedGivesCantOpenFile)
 {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    // A pipe must be refused at once, not waited on.
-    for (const fs::path& p : {dir / "missing.bin", dir.path(), dir / "pipe"}) {
+    // A terminal that nobody types into: a read of it would wait for ever. The
+    // far end of a pseudo terminal exists wherever /dev/pts does.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0) << "no pseudo terminals here";
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const fs::path quietTerminal = ::ptsname(terminal);
+    // A pipe and a terminal must be refused at once, not waited on: if they were
+    // waited on, the alarm ends the test.
+    ::alarm(20);
+    for (const fs::path& p : {dir / "missing.bin", dir.path(), dir / "pipe", quietTerminal}) {
         const ReadResult r = readImageFile(p.string());
         EXPECT_EQ(r.error, "Cant open File!") << p;
         EXPECT_TRUE(r.bytes.empty()) << p;
     }
+    ::alarm(0);
+    ::close(terminal);
+}
+
+TEST(ReadImageFile, FileThatEndsBeforeTheSizeItReportedIsRefused)
+{
+    // What a file that shrinks between the open and the read looks like to the
+    // reader: fewer bytes than the size it reported. The kernel's attribute files
+    // always do that (a size of 4096, a few bytes of content).
+    const fs::path attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat st {};
+    if (::stat(attribute.c_str(), &st) != 0 || st.st_size == 0)
+        GTEST_SKIP() << "no sysfs attribute file with a size here";
+    const ReadResult r = readImageFile(attribute.string());
+    EXPECT_EQ(r.error, "Error reading " + attribute.string() + ": the file ended early.");
+    EXPECT_TRUE(r.bytes.empty());
 }
 
 TEST(ReadImageFile, FileLockedByAnotherHolderIsInUse)

@@ -1,0 +1,139 @@
+// sorvane-cli writing where the file system fails or the file is not a plain one:
+// a full disk, a target that is a folder, a dangling link, a hard-linked file and a
+// group-shared file saved by a member. (A file-size limit and a folder that does
+// not exist are in edit_test.cpp.) A failed write leaves the old file byte for byte
+// and says why; a write in place or through a link leaves the new content
+// complete. No temporary file is ever left.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/clirun.h"
+#include "support/savefaults.h"
+
+using namespace sorvane;
+using namespace sorvane::test;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Fault { FullDisk, FolderTarget, DanglingLink, HardLink, GroupShared };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+};
+
+struct stat statOf(const fs::path& p)
+{
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st;
+}
+
+}  // namespace
+
+class CliSaveFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
+{
+    const Fault fault = GetParam().fault;
+    TempDir dir;
+    std::unique_ptr<SmallDisk> disk;  // unmounted before the folder goes
+    const Bytes image = BiosBuilder().balanced();
+    const Bytes small = BiosBuilder(4096).bytes();
+    const std::string source = write(dir, "card.rom", image);
+    std::vector<std::string> args{"set", source, "--core-clock", "300"};
+    fs::path watched;       // the file whose bytes tell the outcome
+    Bytes old;              // its bytes before, for a write that must fail
+    std::string error;      // a part of stderr for a write that must fail
+    std::string asWho;      // a shell prefix that runs the program as another user
+    switch (fault) {
+    case Fault::FullDisk:
+        // 48 KiB of disk with a 4 KiB file on it: the 64 KiB image cannot fit.
+        disk = std::make_unique<SmallDisk>(dir / "disk", 48 * 1024);
+        if (!disk->skipReason.empty())
+            GTEST_SKIP() << disk->skipReason;
+        watched = dir / "disk" / "old.rom";
+        spit(watched, old = small);
+        args.insert(args.end(), {"-o", watched.string()});
+        error = "No space left on device";
+        break;
+    case Fault::FolderTarget:
+        fs::create_directory(dir / "folder.rom");
+        watched = dir / "folder.rom" / "inside.rom";
+        spit(watched, old = small);
+        args.insert(args.end(), {"-o", (dir / "folder.rom").string()});
+        error = "Error cant save file: " + (dir / "folder.rom").string();
+        break;
+    case Fault::DanglingLink:
+        fs::create_symlink("made.rom", dir / "link.rom");
+        watched = dir / "made.rom";
+        args.insert(args.end(), {"-o", (dir / "link.rom").string()});
+        break;
+    case Fault::HardLink:
+        fs::create_hard_link(source, dir / "other.rom");
+        watched = dir / "other.rom";
+        args.push_back("--in-place");
+        break;
+    case Fault::GroupShared:
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "running the program as another user needs root";
+        shareWithTheGroup(dir.path(), source);
+        watched = source;
+        args.push_back("--in-place");
+        asWho = "setpriv --reuid=" + std::to_string(groupMember) + " --regid=" + std::to_string(sharingGroup) +
+                " --clear-groups ";
+        break;
+    }
+
+    const CliRun r = cliIn(dir, args, "timeout 20 " + asWho);
+    if (error.empty()) {
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("Saved "));
+        const Bytes saved = slurp(watched);
+        ASSERT_EQ(saved.size(), image.size());
+        EXPECT_EQ(saved[coreClockPos], 0x2C);  // 300 = 0x012C
+        EXPECT_EQ(saved[coreClockPos + 1], 0x01);
+        unsigned sum = 0;
+        for (const std::uint8_t b : saved)
+            sum += b;
+        EXPECT_EQ(sum % 256, 0u) << "the checksum byte is stored";
+    } else {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.err, HasSubstr(error));
+        EXPECT_THAT(r.out, ::testing::Not(HasSubstr("Saved")));
+        EXPECT_EQ(slurp(watched), old);
+    }
+    EXPECT_THAT(temporaryFilesIn(watched.parent_path()), ::testing::IsEmpty());
+    EXPECT_THAT(temporaryFilesIn(dir.path()), ::testing::IsEmpty());
+
+    // What the file is stays what it was.
+    if (fault == Fault::DanglingLink) {
+        EXPECT_TRUE(fs::is_symlink(dir / "link.rom"));
+    }
+    if (fault == Fault::HardLink) {
+        EXPECT_EQ(slurp(source), slurp(watched));
+        EXPECT_EQ(statOf(source).st_ino, statOf(watched).st_ino);
+    }
+    if (fault == Fault::GroupShared) {
+        const struct stat st = statOf(source);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_gid, sharingGroup);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliSaveFault,
+                         ::testing::Values(FaultCase{"FullDisk", Fault::FullDisk},
+                                           FaultCase{"TargetIsAFolder", Fault::FolderTarget},
+                                           FaultCase{"DanglingLink", Fault::DanglingLink},
+                                           FaultCase{"HardLink", Fault::HardLink},
+                                           FaultCase{"GroupSharedFileSavedByAMember", Fault::GroupShared}),
+                         [](const auto& info) { return std::string(info.param.name); });

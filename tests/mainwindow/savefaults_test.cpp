@@ -14,11 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "image/bytestore.h"
 #include "mainwindow/clocktab.h"
-#include "mainwindow/mainwindow.h"
 #include "support/biosbuilder.h"
-#include "support/fakeservices.h"
+#include "support/editorwindows.h"
 #include "support/savefaults.h"
 
 using namespace sorvane;
@@ -28,14 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Fault { FullDisk, VanishedFolder, FolderTarget, DanglingLink, HardLink, GroupShared };
-
-struct App {
-    FakeServices fake;
-    ByteStore image;
-    MainWindow main{image, fake.services};
-
-    Bytes bytes() const { return {image.bytes().begin(), image.bytes().end()}; }
-};
 
 QString qPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
 
@@ -62,7 +52,7 @@ class SaveFaultsTest : public QObject {
     Q_OBJECT
 
     // The save the user asks for: Save for the file loaded, Save BIOS... for another.
-    static void save(App& app, const Scene& scene)
+    static void save(EditorWindows& app, const Scene& scene)
     {
         if (scene.saveAs.empty()) {
             app.main.saveCurrentAction->trigger();
@@ -140,7 +130,7 @@ private slots:
         if (!fs::exists(scene.load))
             spit(scene.load, image);
 
-        App app;
+        EditorWindows app;
         app.main.loadFile(qPath(scene.load));
         QCOMPARE(app.image.byteCount(), 65536);
         app.main.clockTab->coreClockList->setCurrentIndex(215);

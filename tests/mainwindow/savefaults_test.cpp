@@ -63,7 +63,7 @@ class SaveFaultsTest : public QObject {
     }
 
 private slots:
-    void failedSaveKeepsTheFileAndSaysWhy_data()
+    void saveKeepsTheOldFileOrWritesTheNewOneWhole_data()
     {
         QTest::addColumn<Fault>("fault");
         QTest::newRow("full disk") << Fault::FullDisk;
@@ -73,7 +73,7 @@ private slots:
         QTest::newRow("hard-linked file") << Fault::HardLink;
         QTest::newRow("group-shared file saved by a member") << Fault::GroupShared;
     }
-    void failedSaveKeepsTheFileAndSaysWhy()
+    void saveKeepsTheOldFileOrWritesTheNewOneWhole()
     {
         QFETCH(Fault, fault);
         TempDir dir;

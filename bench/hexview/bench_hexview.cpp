@@ -24,6 +24,7 @@
 #include "hexview/resultswindow.h"
 #include "hexview/searchwindow.h"
 #include "services/services.h"
+#include "widgetbench.h"
 
 namespace {
 
@@ -287,19 +288,5 @@ BENCHMARK(BM_SearchHalfAMillionHits)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The headless platform warns at every raise(); the results would drown.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (!text.startsWith(QStringLiteral("This plugin does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixtures().clear();
-    return 0;
+    return sorvane::bench::runWidgetBenchmarks(argc, argv, [] { fixtures().clear(); });
 }

@@ -25,6 +25,7 @@
 #include "mainwindow/useractions.h"
 #include "support/biosbuilder.h"
 #include "support/fakeservices.h"
+#include "widgetbench.h"
 
 namespace {
 
@@ -221,21 +222,5 @@ BENCHMARK(BM_UndoInsert)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The headless platform warns at every raise(); the results would drown.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (!text.startsWith(QStringLiteral("This plugin does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
-    QApplication app(argc, argv);
-    // The recent files of the loads go to a test folder, not the user's settings.
-    QStandardPaths::setTestModeEnabled(true);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixtures().clear();
-    return 0;
+    return sorvane::bench::runWidgetBenchmarks(argc, argv, [] { fixtures().clear(); });
 }

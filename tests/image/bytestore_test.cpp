@@ -5,8 +5,10 @@
 
 #include <stdexcept>
 #include "support/casename.h"
+#include "support/imagecontents.h"
 
 using namespace sorvane;
+using sorvane::test::markedPositions;
 
 TEST(ByteStore, ResizeCutsOrAppendsZerosAndDropsMarksPastTheEnd)
 {
@@ -138,18 +140,6 @@ TEST(ByteStore, InsertingItsOwnBytesCopiesThemFirst)
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(1, 3, 4, 2, 3, 4, 1, 3, 4, 2, 3, 4));
 }
 
-namespace {
-
-std::vector<Pos> markedPositions(const ByteStore& s)
-{
-    std::vector<Pos> marked;
-    for (Pos p = 0; p < s.byteCount(); ++p)
-        if (s.isByteChanged(p))
-            marked.push_back(p);
-    return marked;
-}
-
-}  // namespace
 
 TEST(ByteStore, MarksFollowTheReferenceAcrossStretchEdges)
 {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "support/biosbuilder.h"
+#include "support/imagecontents.h"
 #include "support/recordingmessages.h"
 
 using namespace sorvane;
@@ -170,7 +171,7 @@ TEST(SaveImageFile, SavedImageReadsBackGreen)
     for (std::uint8_t b : saved)
         sum += b;
     EXPECT_EQ(sum % 256, 0u);
-    EXPECT_EQ(saved, Bytes(image.bytes().begin(), image.bytes().end()));
+    EXPECT_EQ(saved, allBytes(image));
     // Saving again without edits writes the same bytes.
     ASSERT_TRUE(saveImageFile(image, (dir / "x.rom").string()).ok());
     EXPECT_EQ(slurp(dir / "x.rom"), saved);
@@ -434,24 +435,34 @@ TEST(SaveImageFile, GroupMemberSavesASharedFileInAFolderItCannotWriteTo)
 
 // ---- saving and the edit history ------------------------------------------------
 
+namespace {
+
+// The file loaded, then one edit committed as one step of the history.
+void loadWithOneEdit(ByteStore& image, const Bytes& file)
+{
+    image.load(file);
+    image.writeByte(coreClockPos, 0x90);
+    image.commitStep();
+}
+
+}  // namespace
+
 TEST(SaveImageFile, LeavesNothingUnsavedAndItsChecksumGoesWithTheLastEdit)
 {
     TempDir dir;
     const Bytes file = BiosBuilder(1024).bytes();
     ByteStore image;
-    image.load(file);
-    image.writeByte(coreClockPos, 0x90);
-    image.commitStep();
+    loadWithOneEdit(image, file);
     ASSERT_TRUE(saveImageFile(image, (dir / "card.rom").string()).ok());
     EXPECT_FALSE(image.hasUnsavedChanges());
     ASSERT_NE(image.readByte(1023), file[1023]);
 
     image.undo();  // the edit and the checksum the save stored for it
-    EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), file);
+    EXPECT_EQ(allBytes(image), file);
     EXPECT_TRUE(image.hasUnsavedChanges());
     EXPECT_FALSE(image.canUndo());
     image.redo();
-    EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), slurp(dir / "card.rom"));
+    EXPECT_EQ(allBytes(image), slurp(dir / "card.rom"));
     EXPECT_FALSE(image.hasUnsavedChanges());
 }
 
@@ -460,13 +471,11 @@ TEST(SaveImageFile, ThatFailsKeepsTheChangesUnsavedAndTheHistoryAsItWas)
     TempDir dir;
     const Bytes file = BiosBuilder(1024).bytes();
     ByteStore image;
-    image.load(file);
-    image.writeByte(coreClockPos, 0x90);
-    image.commitStep();
+    loadWithOneEdit(image, file);
     EXPECT_FALSE(saveImageFile(image, (dir / "no-such-folder" / "x.bin").string()).ok());
     EXPECT_TRUE(image.hasUnsavedChanges());
     EXPECT_EQ(image.readByte(1023), file[1023]);
     image.undo();
-    EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), file);
+    EXPECT_EQ(allBytes(image), file);
     EXPECT_FALSE(image.canUndo());
 }

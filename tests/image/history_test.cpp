@@ -15,6 +15,7 @@
 #include "image/identify.h"
 #include "image/imageops.h"
 #include "support/biosbuilder.h"
+#include "support/imagecontents.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -29,17 +30,6 @@ Bytes patterned(std::size_t n, unsigned seed = 0)
     for (std::size_t p = 0; p < n; ++p)
         b[p] = static_cast<std::uint8_t>(p * 131 + (p >> 8) + seed);
     return b;
-}
-
-Bytes contents(const ByteStore& s) { return {s.bytes().begin(), s.bytes().end()}; }
-
-std::vector<Pos> markedPositions(const ByteStore& s)
-{
-    std::vector<Pos> marked;
-    for (Pos p = 0; p < s.byteCount(); ++p)
-        if (s.isByteChanged(p))
-            marked.push_back(p);
-    return marked;
 }
 
 // What comparing the whole image with the file gives, position by position.
@@ -77,19 +67,19 @@ TEST_P(UndoRedo, GiveBackTheExactBytesLengthAndMarksAndTellWhatChanged)
     GetParam().act(s);
     s.commitStep();
     s.refreshChangedMarks();
-    const Bytes after = contents(s);
+    const Bytes after = allBytes(s);
     const std::vector<Pos> marksAfter = markedPositions(s);
     ASSERT_NE(after, file);
 
     EXPECT_EQ(s.undo(), GetParam().undone);
-    EXPECT_EQ(contents(s), file);
+    EXPECT_EQ(allBytes(s), file);
     EXPECT_TRUE(markedPositions(s).empty());
     EXPECT_FALSE(s.hasUnsavedChanges());
     EXPECT_FALSE(s.canUndo());
     EXPECT_EQ(s.undo(), std::nullopt);
 
     EXPECT_EQ(s.redo(), GetParam().redone);
-    EXPECT_EQ(contents(s), after);
+    EXPECT_EQ(allBytes(s), after);
     EXPECT_EQ(markedPositions(s), marksAfter);
     EXPECT_TRUE(s.hasUnsavedChanges());
     EXPECT_FALSE(s.canRedo());
@@ -129,17 +119,17 @@ TEST(UndoRedo, WalkBackAndForthThroughWritesInsertsAndRemoves)
     for (const auto& act : actions) {
         act();
         s.commitStep();
-        states.push_back(contents(s));
+        states.push_back(allBytes(s));
     }
     for (std::size_t i = states.size() - 1; i > 0; --i) {
         ASSERT_TRUE(s.undo()) << i;
-        ASSERT_EQ(contents(s), states[i - 1]) << i;
+        ASSERT_EQ(allBytes(s), states[i - 1]) << i;
         EXPECT_EQ(markedPositions(s), differingPositions(states[i - 1], file)) << i;
     }
     EXPECT_FALSE(s.canUndo());
     for (std::size_t i = 1; i < states.size(); ++i) {
         ASSERT_TRUE(s.redo()) << i;
-        ASSERT_EQ(contents(s), states[i]) << i;
+        ASSERT_EQ(allBytes(s), states[i]) << i;
         EXPECT_EQ(markedPositions(s), differingPositions(states[i], file)) << i;
     }
     EXPECT_EQ(s.referenceCopy(), file);
@@ -273,7 +263,7 @@ TEST(Reference, WritesAcrossWordAndPageEdgesKeepTheFileAsLoaded)
     writeHex(s, "FFFF", 8255);        // 8255..8256: across a mark word edge
     s.writeByte(static_cast<Pos>(file.size() - 1), 0x00);
     s.refreshChangedMarks();
-    EXPECT_EQ(markedPositions(s), differingPositions(contents(s), file));
+    EXPECT_EQ(markedPositions(s), differingPositions(allBytes(s), file));
     EXPECT_EQ(s.referenceCopy(), file);
     for (Pos p : {4092, 4093, 4095, 4096, 4097, 4098, 8255, 8256, static_cast<Pos>(file.size() - 1)})
         EXPECT_EQ(s.referenceByte(p), file[static_cast<std::size_t>(p)]) << p;
@@ -308,14 +298,14 @@ TEST(Reference, InsertAndRemoveInALargeImageAndUndoAcrossThem)
     Bytes expected = file;
     expected[1000] = static_cast<std::uint8_t>(~file[1000]);
     expected.insert(expected.begin() + middle, threeBytes.begin(), threeBytes.end());
-    EXPECT_EQ(contents(s), expected);
+    EXPECT_EQ(allBytes(s), expected);
     // Every byte moved past the insert is compared with the file at its new position.
     EXPECT_EQ(markedPositions(s), differingPositions(expected, file));
 
     s.removeBytes(middle - 2, 5);  // two bytes of the file and three of the insert
     s.commitStep();
     expected.erase(expected.begin() + middle - 2, expected.begin() + middle + 3);
-    EXPECT_EQ(contents(s), expected);
+    EXPECT_EQ(allBytes(s), expected);
     EXPECT_EQ(markedPositions(s), differingPositions(expected, file));
     EXPECT_EQ(s.referenceByte(middle), file[middle]);
 
@@ -323,7 +313,7 @@ TEST(Reference, InsertAndRemoveInALargeImageAndUndoAcrossThem)
     s.undo();
     EXPECT_THAT(markedPositions(s), ElementsAre(1000));
     s.undo();
-    EXPECT_EQ(contents(s), file);
+    EXPECT_EQ(allBytes(s), file);
     EXPECT_TRUE(markedPositions(s).empty());
     EXPECT_FALSE(s.hasUnsavedChanges());
     EXPECT_EQ(s.referenceCopy(), file);
@@ -352,7 +342,7 @@ TEST(Reference, ALoadAfterEditsStartsAfresh)
     EXPECT_THAT(markedPositions(s), ElementsAre(5000));
     EXPECT_EQ(s.referenceByte(5000), second[5000]);
     s.undo();
-    EXPECT_EQ(contents(s), second);
+    EXPECT_EQ(allBytes(s), second);
     EXPECT_FALSE(s.canUndo());
 }
 
@@ -537,7 +527,7 @@ TEST(Reference, AgreesWithWholeImageComparisonsThroughRandomEdits)
             }
             break;
         }
-        ASSERT_EQ(contents(s), m.bytes) << round;
+        ASSERT_EQ(allBytes(s), m.bytes) << round;
         ASSERT_EQ(s.hasUnsavedChanges(), m.bytes != m.saved) << round;
         ASSERT_EQ(s.canUndo(), m.applied > 0) << round;
         ASSERT_EQ(s.canRedo(), m.applied < m.steps.size()) << round;

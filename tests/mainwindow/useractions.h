@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/bytestore.h"
+#include "support/imagecontents.h"
 
 namespace sorvane::test {
 
@@ -20,11 +21,6 @@ inline void pick(QComboBox* list, int index)
 inline std::vector<std::uint8_t> slice(const ByteStore& image, Pos pos, Pos len)
 {
     return std::vector<std::uint8_t>(image.bytes().begin() + pos, image.bytes().begin() + pos + len);
-}
-
-inline std::vector<std::uint8_t> allBytes(const ByteStore& image)
-{
-    return std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end());
 }
 
 // The image as loaded.

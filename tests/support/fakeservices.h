@@ -69,25 +69,28 @@ public:
     SaveAnswer askSaveChanges(QWidget*, const QString& question) override
     {
         questions.push_back(question);
-        if (saveAnswers.empty())
-            return SaveAnswer::Cancel;
-        const SaveAnswer answer = saveAnswers.front();
-        saveAnswers.pop_front();
-        return answer;
+        return take(saveAnswers).value_or(SaveAnswer::Cancel);
     }
     std::optional<QString> askText(QWidget*, const QString& title, const QString&) override
     {
         questions.push_back(title);
-        if (textAnswers.empty())
-            return std::nullopt;
-        const QString answer = textAnswers.front();
-        textAnswers.pop_front();
-        return answer;
+        return take(textAnswers);
     }
 
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> textAnswers;
     std::vector<QString> questions;
+
+private:
+    template <class T>
+    static std::optional<T> take(std::deque<T>& answers)
+    {
+        if (answers.empty())
+            return std::nullopt;
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
 };
 
 struct FakeServices {

@@ -18,7 +18,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,7 +137,7 @@ void MainWindow::buildInfoGroup()
 
     helpButton = new QToolButton(infoGroup);
     helpButton->setText(QStringLiteral(" "));
-    helpButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    helpButton->setIcon(helpIcon());
     helpButton->setToolTip(QStringLiteral("What the integrity light means"));
     connect(helpButton, &QToolButton::clicked, this, [this] { handle([this] { showHelpDialog(); }); });
 

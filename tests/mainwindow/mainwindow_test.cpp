@@ -86,20 +86,30 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
-    // The program's icon is drawn when a window first wants it, at the usual sizes.
+    // The program's icon and the help button's question mark are drawn when a
+    // window first wants them, at the usual sizes.
+    void iconAtEverySize_data()
+    {
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<QList<int>>("sides");
+        QTest::newRow("application") << false << QList<int>{16, 24, 32, 48, 64, 128};
+        QTest::newRow("help button") << true << QList<int>{16, 24, 32};
+    }
     void iconAtEverySize()
     {
-        const QIcon icon = appIcon();
+        QFETCH(bool, help);
+        QFETCH(QList<int>, sides);
+        const QIcon icon = help ? helpIcon() : appIcon();
         QVERIFY(!icon.isNull());
         QList<QSize> sizes;
-        for (int side : {16, 24, 32, 48, 64, 128})
+        for (int side : sides)
             sizes.append(QSize(side, side));
         QCOMPARE(icon.availableSizes(), sizes);
         for (const QSize& size : sizes) {
             const QImage drawn = icon.pixmap(size).toImage();
             QCOMPARE(drawn.size(), size);
             QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);                                // a corner stays clear
-            QCOMPARE(drawn.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255); // the chip is drawn
+            QCOMPARE(drawn.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255); // the middle is drawn
         }
         QCOMPARE(icon.availableSizes(), sizes);
     }

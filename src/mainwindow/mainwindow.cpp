@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,8 +113,12 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     resize(495, 619);
 
     // Page switches run the reader of the page that becomes active.
-    connect(editorTabs, &QTabWidget::currentChanged, this,
-            [this] { handle([this] { readActiveTab(); }); });
+    connect(editorTabs, &QTabWidget::currentChanged, this, [this](int page) {
+        handle([this, page] {
+            makePage(page);
+            readActiveTab();
+        });
+    });
 }
 
 MainWindow::~MainWindow() = default;
@@ -166,23 +172,64 @@ void MainWindow::buildInfoGroup()
     grid->setColumnStretch(1, 1);
 }
 
+// The editor pages in their order on the tabs.
+enum EditorPage : int { clockPage, advancedInfoPage, voltagePage, timingPage, bootPage, editorPageCount };
+constexpr std::array<const char*, editorPageCount> editorPageTitles{"Clockrates", "Adv. Info", "Voltages", "Timings",
+                                                                    "Boot Settings"};
+
+QString pageTitle(int page) { return QString::fromLatin1(editorPageTitles[static_cast<std::size_t>(page)]); }
+
 void MainWindow::buildTabs()
 {
     editorTabs = new QTabWidget(this);
+    // Only the page shown first is made with the window; each of the others stands
+    // as an empty page until it is first shown or asked for (makePage).
     clockTab = new ClockTab(*this, editorTabs);
-    advancedInfoTab = new AdvancedInfoTab(*this, [this] { handle([this] { rescan(); }); }, editorTabs);
-    voltageTab = new VoltageTab(*this, editorTabs);
-    timingTab = new TimingTab(*this, editorTabs);
+    editorTabs->addTab(clockTab, pageTitle(clockPage));
+    for (int page = clockPage + 1; page < editorPageCount; ++page)
+        editorTabs->addTab(new QWidget, pageTitle(page));
     // The locale's decimal separator is read once, here at start-up.
-    bootTab = new BootTab(*this, QLocale::system().decimalPoint(), editorTabs);
-
-    editorTabs->addTab(clockTab, QStringLiteral("Clockrates"));
-    editorTabs->addTab(advancedInfoTab, QStringLiteral("Adv. Info"));
-    editorTabs->addTab(voltageTab, QStringLiteral("Voltages"));
-    editorTabs->addTab(timingTab, QStringLiteral("Timings"));
-    editorTabs->addTab(bootTab, QStringLiteral("Boot Settings"));
+    decimalPoint_ = QLocale::system().decimalPoint();
     editorTabs->setCurrentWidget(clockTab);
     editorTabs->setEnabled(false);
+}
+
+AdvancedInfoTab* MainWindow::advancedInfoTab() { return makePage(advancedInfoPage), advancedInfoTab_; }
+VoltageTab* MainWindow::voltageTab() { return makePage(voltagePage), voltageTab_; }
+TimingTab* MainWindow::timingTab() { return makePage(timingPage), timingTab_; }
+BootTab* MainWindow::bootTab() { return makePage(bootPage), bootTab_; }
+
+QWidget* MainWindow::newPage(int page)
+{
+    switch (page) {
+    case advancedInfoPage:
+        return advancedInfoTab_ = new AdvancedInfoTab(*this, [this] { handle([this] { rescan(); }); }, editorTabs);
+    case voltagePage:
+        return voltageTab_ = new VoltageTab(*this, editorTabs);
+    case timingPage:
+        return timingTab_ = new TimingTab(*this, editorTabs);
+    case bootPage:
+        return bootTab_ = new BootTab(*this, decimalPoint_, editorTabs);
+    default:
+        return nullptr;
+    }
+}
+
+// Puts the page in the place of the empty one that stood for it. The current tab
+// stays current and no switch is signalled.
+void MainWindow::makePage(int page)
+{
+    QWidget* standIn = editorTabs->widget(page);
+    if (standIn == clockTab || standIn == advancedInfoTab_ || standIn == voltageTab_ || standIn == timingTab_ ||
+        standIn == bootTab_)
+        return;
+    QWidget* made = newPage(page);
+    const QSignalBlocker quiet(editorTabs);
+    const int current = editorTabs->currentIndex();
+    editorTabs->removeTab(page);
+    editorTabs->insertTab(page, made, pageTitle(page));
+    editorTabs->setCurrentIndex(current);
+    delete standIn;
 }
 
 void MainWindow::buildWarnings(QWidget* central)
@@ -512,14 +559,14 @@ void MainWindow::readActiveTab()
     QWidget* page = editorTabs->currentWidget();
     if (page == clockTab)
         clockTab->readClockRates();
-    else if (page == advancedInfoTab)
-        advancedInfoTab->readAdvancedInfo();
-    else if (page == bootTab)
-        bootTab->readBootSettings();
-    else if (page == timingTab)
-        timingTab->readTimings();
-    else if (page == voltageTab)
-        voltageTab->readMemoryVoltage();
+    else if (page == advancedInfoTab_)
+        advancedInfoTab_->readAdvancedInfo();
+    else if (page == bootTab_)
+        bootTab_->readBootSettings();
+    else if (page == timingTab_)
+        timingTab_->readTimings();
+    else if (page == voltageTab_)
+        voltageTab_->readMemoryVoltage();
     emit pageRead(page);
 }
 

@@ -127,6 +127,12 @@ public:
     void previewField(Pos pos, Pos len) override;
     void highlightField(Pos pos, Pos len, CaretMove move) override;
 
+    // The other pages are made when first shown, or here when first asked for.
+    AdvancedInfoTab* advancedInfoTab();
+    VoltageTab* voltageTab();
+    TimingTab* timingTab();
+    BootTab* bootTab();
+
     // The open and save dialogs' filters, and the entry selected when they open.
     static QStringList biosFilters();
     static constexpr int biosFilterIndex = 2;
@@ -147,11 +153,7 @@ public:
     QLabel* integrityCaption;
     IndicatorLight* integrityLight;
     QTabWidget* editorTabs;
-    ClockTab* clockTab;
-    AdvancedInfoTab* advancedInfoTab;
-    VoltageTab* voltageTab;
-    TimingTab* timingTab;
-    BootTab* bootTab;
+    ClockTab* clockTab;  // the page shown first: made with the window
     QLabel* backupWarning;
     QLabel* pciCardWarning;
     QLabel* readingWarning;
@@ -187,6 +189,8 @@ private:
     void openStartupFile();
     void buildInfoGroup();
     void buildTabs();
+    QWidget* newPage(int page);
+    void makePage(int page);
     void buildWarnings(QWidget* central);
     void buildMenu();
     void afterLoadRefresh(const QByteArray& path, const QString& shown);
@@ -217,6 +221,11 @@ private:
     HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
     InfoDialogs infoDialogs_;
+    AdvancedInfoTab* advancedInfoTab_ = nullptr;  // each null until made
+    VoltageTab* voltageTab_ = nullptr;
+    TimingTab* timingTab_ = nullptr;
+    BootTab* bootTab_ = nullptr;
+    QString decimalPoint_;
     QByteArray startupFile_;
     QString currentFile_;       // the current file's name as shown
     QByteArray currentPath_;    // and as the file system's bytes

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,9 +262,9 @@ private slots:
                      QString::number(app.image.readByte(app.hex.hexEditor->caretPosition()) +
                                      256 * app.image.readByte(app.hex.hexEditor->caretPosition() + 1)));
         // A later pick is marked: insert mode would hide it.
-        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
-        app.main.timingTab->tmrdList->setCurrentIndex(9);
-        emit app.main.timingTab->tmrdList->activated(9);
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab());
+        app.main.timingTab()->tmrdList->setCurrentIndex(9);
+        emit app.main.timingTab()->tmrdList->activated(9);
         QVERIFY(app.image.isByteChanged(timingPos7));
         QCOMPARE(app.hex.hexEditor->cellColors(1 + timingPos7 % app.hex.hexEditor->bytesPerRow(),
                                                1 + timingPos7 / app.hex.hexEditor->bytesPerRow(), timingPos7)
@@ -432,29 +433,63 @@ private slots:
         App app;
         QSignalSpy reads(&app.main, &MainWindow::pageRead);
         app.main.loadFile(writeFile("t.bin", typical()));
-        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
-        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
-        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab());
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab());
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab());
         // The load reads the active page only; each switch reads the new page once.
-        const QList<QWidget*> expected{app.main.clockTab, app.main.timingTab, app.main.bootTab, app.main.timingTab};
+        const QList<QWidget*> expected{app.main.clockTab, app.main.timingTab(), app.main.bootTab(), app.main.timingTab()};
         QCOMPARE(reads.size(), expected.size());
         for (qsizetype i = 0; i < reads.size(); ++i)
             QCOMPARE(reads[i][0].value<QWidget*>(), expected[i]);
+    }
+
+    // Only the first page is made with the window; a click on another tab makes
+    // that page in its place and reads it, the others stay unmade.
+    void pagesAreMadeWhenFirstShown()
+    {
+        App app;
+        app.main.show();
+        app.main.loadFile(writeFile("t.bin", typical()));
+        QVERIFY(app.main.findChildren<TimingTab*>().isEmpty());
+        QVERIFY(app.main.findChildren<BootTab*>().isEmpty());
+        QSignalSpy reads(&app.main, &MainWindow::pageRead);
+
+        QTabBar* tabs = app.main.editorTabs->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+        const QList<TimingTab*> made = app.main.findChildren<TimingTab*>();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(app.main.editorTabs->currentIndex(), 3);
+        QCOMPARE(app.main.editorTabs->currentWidget(), made[0]);
+        QCOMPARE(app.main.timingTab(), made[0]);
+        QVERIFY(made[0]->isVisible());
+        QCOMPARE(made[0]->trpList->currentText(), QStringLiteral("5"));
+        QCOMPARE(reads.size(), 1);
+
+        // Asked for without a switch: made in its place, nothing read, the tab stays.
+        BootTab* boot = app.main.bootTab();
+        QCOMPARE(app.main.editorTabs->indexOf(boot), 4);
+        QCOMPARE(app.main.editorTabs->currentIndex(), 3);
+        QCOMPARE(reads.size(), 1);
+        QStringList titles;
+        for (int i = 0; i < app.main.editorTabs->count(); ++i)
+            titles << app.main.editorTabs->tabText(i);
+        QCOMPARE(titles, (QStringList{"Clockrates", "Adv. Info", "Voltages", "Timings", "Boot Settings"}));
+        QVERIFY(app.main.findChildren<VoltageTab*>().isEmpty());
     }
 
     void tabSwitchShowsTheImageAsItIsNow()
     {
         App app;
         app.main.loadFile(writeFile("t.bin", typical()));
-        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
-        QCOMPARE(app.main.timingTab->trpList->currentText(), QStringLiteral("5"));
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab());
+        QCOMPARE(app.main.timingTab()->trpList->currentText(), QStringLiteral("5"));
         // Bytes changed behind the page's back show up at the next switch to it.
         app.image.writeByte(timingPos1, 0x3C);
-        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
-        QVERIFY(app.main.bootTab->isEnabled());
-        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
-        QCOMPARE(app.main.timingTab->trpList->currentText(), QStringLiteral("3"));
-        QCOMPARE(app.main.timingTab->trrdList->currentText(), QStringLiteral("12"));
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab());
+        QVERIFY(app.main.bootTab()->isEnabled());
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab());
+        QCOMPARE(app.main.timingTab()->trpList->currentText(), QStringLiteral("3"));
+        QCOMPARE(app.main.timingTab()->trrdList->currentText(), QStringLiteral("12"));
         QVERIFY(!app.image.anyMarked());  // reading never writes
     }
 
@@ -472,17 +507,17 @@ private slots:
         QCOMPARE(app.image.readByte(memClockPos), std::uint8_t{0x90});
         QVERIFY(app.image.isByteChanged(memClockPos));
 
-        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
-        pick(app.main.timingTab->trrdList, 12);
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab());
+        pick(app.main.timingTab()->trrdList, 12);
         QCOMPARE(app.image.readByte(timingPos1), std::uint8_t{0x5C});
         QVERIFY(app.image.isByteChanged(timingPos1));
 
-        app.main.editorTabs->setCurrentWidget(app.main.voltageTab);
-        pick(app.main.voltageTab->memoryVoltageList, 1);
+        app.main.editorTabs->setCurrentWidget(app.main.voltageTab());
+        pick(app.main.voltageTab()->memoryVoltageList, 1);
         QCOMPARE(app.image.readByte(memVoltPos), std::uint8_t{0x03});
         for (Pos p = memVoltPos; p < memVoltPos + 4; ++p)
             QVERIFY(app.image.isByteChanged(p));
-        pick(app.main.voltageTab->memoryVoltageList, 0);
+        pick(app.main.voltageTab()->memoryVoltageList, 0);
         QVERIFY(!app.image.isByteChanged(memVoltPos));
     }
 
@@ -507,9 +542,9 @@ private slots:
         App app;
         app.main.loadFile(writeFile("r.bin", typical()));
         app.main.show();
-        app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab);
-        QCOMPARE(app.main.advancedInfoTab->vendorIdEdit->text(), QStringLiteral("18CA"));
-        const QString loadedSum = app.main.advancedInfoTab->calculatedChecksumLabel->text();
+        app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
+        QCOMPARE(app.main.advancedInfoTab()->vendorIdEdit->text(), QStringLiteral("18CA"));
+        const QString loadedSum = app.main.advancedInfoTab()->calculatedChecksumLabel->text();
 
         // Bytes changed in the hex window: a new version text and device.
         app.image.writeByte(versionPos, '9');
@@ -517,14 +552,14 @@ private slots:
         app.image.writeByte(vendorIdPos + 1, 0x39);
         app.image.writeByte(vendorIdPos + 3, 0x03);
         QSignalSpy reads(&app.main, &MainWindow::pageRead);
-        QTest::mouseClick(app.main.advancedInfoTab->rescanButton, Qt::LeftButton);
+        QTest::mouseClick(app.main.advancedInfoTab()->rescanButton, Qt::LeftButton);
 
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("9.02.07"));
         QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A0)"));
-        QCOMPARE(app.main.advancedInfoTab->vendorIdEdit->text(), QStringLiteral("3910"));
-        QVERIFY(app.main.advancedInfoTab->calculatedChecksumLabel->text() != loadedSum);
+        QCOMPARE(app.main.advancedInfoTab()->vendorIdEdit->text(), QStringLiteral("3910"));
+        QVERIFY(app.main.advancedInfoTab()->calculatedChecksumLabel->text() != loadedSum);
         QCOMPARE(reads.size(), 1);
-        QCOMPARE(reads[0][0].value<QWidget*>(), app.main.advancedInfoTab);
+        QCOMPARE(reads[0][0].value<QWidget*>(), app.main.advancedInfoTab());
         // The light keeps what the load found.
         QCOMPARE(app.main.integrityLight->color(), QColor(0, 255, 0));
         QVERIFY(app.fake.messages.shown.empty());
@@ -534,14 +569,14 @@ private slots:
     {
         App app;
         app.main.loadFile(writeFile("flags0.bin", BiosBuilder().at(bootFlagsPos, {0x00}).balanced()));
-        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
-        QVERIFY(!app.main.bootTab->bootMessagesCheckBox->isChecked());
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab());
+        QVERIFY(!app.main.bootTab()->bootMessagesCheckBox->isChecked());
         app.main.show();
         app.main.hexViewAction->trigger();
         app.hex.hexEditor->moveCaret(300, CaretOrigin::Start);
 
         app.main.loadFile(writeFile("flags20.bin", BiosBuilder().at(bootFlagsPos, {0x20}).balanced()));
-        QVERIFY(app.main.bootTab->bootMessagesCheckBox->isChecked());
+        QVERIFY(app.main.bootTab()->bootMessagesCheckBox->isChecked());
         QCOMPARE(app.image.readByte(bootFlagsPos), std::uint8_t{0x20});
         QVERIFY(!app.image.anyMarked());
         QCOMPARE(app.hex.hexEditor->caretPosition(), bootFlagsPos);
@@ -549,8 +584,8 @@ private slots:
 
         // The same image read again: no box changes, nothing is highlighted.
         app.hex.hexEditor->moveCaret(300, CaretOrigin::Start);
-        app.main.editorTabs->setCurrentWidget(app.main.timingTab);
-        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
+        app.main.editorTabs->setCurrentWidget(app.main.timingTab());
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         QCOMPARE(app.hex.hexEditor->caretPosition(), 300);
         QVERIFY(app.fake.messages.shown.empty());
     }
@@ -559,8 +594,8 @@ private slots:
     {
         App app;
         app.main.loadFile(writeFile("s.bin", BiosBuilder().text(signonPos, "Old").balanced()));
-        app.main.editorTabs->setCurrentWidget(app.main.bootTab);
-        BootTab* boot = app.main.bootTab;
+        app.main.editorTabs->setCurrentWidget(app.main.bootTab());
+        BootTab* boot = app.main.bootTab();
         QCOMPARE(boot->signOnEdit->toPlainText(), QStringLiteral("Old"));
         boot->signOnEdit->selectAll();
         QTest::keyClicks(boot->signOnEdit, "New");
@@ -568,8 +603,8 @@ private slots:
         QTest::keyClicks(boot->signOnEdit, "text");
         QTest::mouseClick(boot->applySignOnButton, Qt::LeftButton);
 
-        app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab);
-        QLineEdit* subsystem = app.main.advancedInfoTab->subsystemIdEdit;
+        app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
+        QLineEdit* subsystem = app.main.advancedInfoTab()->subsystemIdEdit;
         subsystem->selectAll();
         QTest::keyClicks(subsystem, "abc");
 
@@ -604,12 +639,12 @@ private slots:
             app.main.editorTabs->setCurrentIndex(page);
         QCOMPARE(app.main.clockTab->coreClockList->currentIndex(), -1);
         QCOMPARE(app.main.clockTab->coreClockList->isEnabled(), size >= coreClockPos + 2);
-        QCOMPARE(app.main.timingTab->tmrdList->currentIndex(), size > timingPos7 ? 0 : -1);
-        QVERIFY(!app.main.voltageTab->memoryVoltageList->isEnabled());
-        QCOMPARE(app.main.advancedInfoTab->subsystemIdEdit->isEnabled(), size >= subsysIdPos + 2);
-        QCOMPARE(app.main.bootTab->tvModeList->isEnabled(), size > tvModePos);
-        QCOMPARE(app.main.bootTab->signOnTabs->isEnabled(), size > signonPos + signonLen);
-        QCOMPARE(app.main.bootTab->messageColorList->isEnabled(), size > msgColorPos);
+        QCOMPARE(app.main.timingTab()->tmrdList->currentIndex(), size > timingPos7 ? 0 : -1);
+        QVERIFY(!app.main.voltageTab()->memoryVoltageList->isEnabled());
+        QCOMPARE(app.main.advancedInfoTab()->subsystemIdEdit->isEnabled(), size >= subsysIdPos + 2);
+        QCOMPARE(app.main.bootTab()->tvModeList->isEnabled(), size > tvModePos);
+        QCOMPARE(app.main.bootTab()->signOnTabs->isEnabled(), size > signonPos + signonLen);
+        QCOMPARE(app.main.bootTab()->messageColorList->isEnabled(), size > msgColorPos);
         QVERIFY(app.fake.messages.shown.empty());
     }
 };

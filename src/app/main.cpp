@@ -20,6 +20,7 @@
 #include "image/bytestore.h"
 #include "image/fileio.h"
 #include "mainwindow/appicon.h"
+#include "mainwindow/iconsonfirstuse.h"
 #include "mainwindow/mainwindow.h"
 #include "services/services.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     sorvane::QtMessages messages;
     Application app(argc, argv, messages);
     sorvane::setUpApplicationIdentity();
+    // The platform's style, with its standard icons looked up only when drawn.
+    QApplication::setStyle(new sorvane::IconsOnFirstUseStyle);
 
     sorvane::QtFileDialogs dialogs;
     sorvane::QtClipboard clipboard;

@@ -1,7 +1,6 @@
 #include "mainwindow/appicon.h"
 
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -10,9 +9,9 @@
 
 #include <array>
 #include <span>
-#include <utility>
 
 #include "mainwindow/chippainter.h"
+#include "mainwindow/iconsonfirstuse.h"
 
 namespace sorvane {
 
@@ -55,73 +54,36 @@ void paintHelpIcon(QPainter& painter, int size)
 
 using IconPainter = void (*)(QPainter&, int);
 
-// An icon drawn the first time a pixmap of it is wanted (when its window is first
+QPixmap drawPixmap(IconPainter paint, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, size);
+    return pixmap;
+}
+
+// Drawn at each size the first time a window wants the icon (when it is first
 // shown), not when it is set: start-up sets icons before anything is on screen.
-class DrawnOnFirstUse : public QIconEngine {
-public:
-    DrawnOnFirstUse(IconPainter paint, std::span<const int> sizes, QString key)
-        : paint_(paint), sizes_(sizes), key_(std::move(key))
-    {
-    }
-
-    QIconEngine* clone() const override { return new DrawnOnFirstUse(*this); }
-    QString key() const override { return key_; }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return drawn().pixmap(size, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return drawn().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        if (!icon_.isNull())
-            return icon_.availableSizes(mode, state);
-        // What the drawn icon will answer: its pixmaps are all normal and off.
-        QList<QSize> sizes;
-        if (mode != QIcon::Normal || state != QIcon::Off)
-            return sizes;
-        for (int size : sizes_)
-            sizes.append(QSize(size, size));
-        return sizes;
-    }
-    bool isNull() override { return false; }
-
-private:
-    const QIcon& drawn()
-    {
-        if (icon_.isNull())
-            for (int size : sizes_)
-                icon_.addPixmap(drawPixmap(size));
-        return icon_;
-    }
-
-    QPixmap drawPixmap(int size) const
-    {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint_(painter, size);
-        return pixmap;
-    }
-
-    IconPainter paint_;
-    std::span<const int> sizes_;
-    QString key_;
-    QIcon icon_;
-};
+QIcon drawnOnFirstUse(IconPainter paint, std::span<const int> sides, const QString& key)
+{
+    QList<QSize> sizes;
+    for (int side : sides)
+        sizes.append(QSize(side, side));
+    auto draw = [paint, sizes] {
+        QIcon icon;
+        for (const QSize& size : sizes)
+            icon.addPixmap(drawPixmap(paint, size.width()));
+        return icon;
+    };
+    return QIcon(new IconOnFirstUse(draw, key, sizes));
+}
 
 }  // namespace
 
-QIcon appIcon() { return QIcon(new DrawnOnFirstUse(paintAppIcon, appIconSizes, QStringLiteral("sorvane-chip"))); }
+QIcon appIcon() { return drawnOnFirstUse(paintAppIcon, appIconSizes, QStringLiteral("sorvane-chip")); }
 
-QIcon helpIcon() { return QIcon(new DrawnOnFirstUse(paintHelpIcon, helpIconSizes, QStringLiteral("sorvane-help"))); }
+QIcon helpIcon() { return drawnOnFirstUse(paintHelpIcon, helpIconSizes, QStringLiteral("sorvane-help")); }
 
 void setUpApplicationIdentity()
 {

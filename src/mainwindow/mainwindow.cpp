@@ -98,7 +98,9 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     : QMainWindow(parent), image_(image), services_(services)
 {
     updateCaption();
-    setWindowIcon(appIcon());
+    // Windows show the application's icon; one made without it shows its own.
+    if (QGuiApplication::windowIcon().isNull())
+        setWindowIcon(appIcon());
     setAcceptDrops(true);
 
     auto* central = new QWidget(this);

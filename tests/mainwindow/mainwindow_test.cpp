@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/appicon.h"
+#include "mainwindow/iconsonfirstuse.h"
 #include "mainwindow/indicatorlight.h"
 #include "mainwindow/signonedit.h"
 #include "mainwindow/mainwindow.h"
@@ -113,6 +116,48 @@ private slots:
             QCOMPARE(drawn.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255); // the middle is drawn
         }
         QCOMPARE(icon.availableSizes(), sizes);
+    }
+
+    // An icon made on first use answers its known sizes without being made, is
+    // made once when first drawn, and keeps its sharper pixmap on a scaled screen.
+    void iconIsMadeOnFirstUse()
+    {
+        int made = 0;
+        auto make = [&made] {
+            ++made;
+            QIcon icon;
+            for (int side : {16, 32}) {
+                QPixmap pixmap(side, side);
+                pixmap.fill(side == 16 ? Qt::red : Qt::blue);
+                icon.addPixmap(pixmap);
+            }
+            return icon;
+        };
+        const QIcon icon(new IconOnFirstUse(make, QStringLiteral("test"), {QSize(16, 16), QSize(32, 32)}));
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+        QCOMPARE(made, 0);
+        QCOMPARE(icon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        const QPixmap scaled = icon.pixmap(QSize(16, 16), 2.0);
+        QCOMPARE(scaled.size(), QSize(32, 32));
+        QCOMPARE(scaled.devicePixelRatio(), 2.0);
+        QCOMPARE(scaled.toImage().pixelColor(8, 8), QColor(Qt::blue));
+        QCOMPARE(made, 1);
+    }
+
+    // The program's style draws the same standard icons as the style it wraps.
+    void standardIconsLookTheSame()
+    {
+        IconsOnFirstUseStyle style(QStyleFactory::create(QStringLiteral("fusion")));
+        for (QStyle::StandardPixmap which : {QStyle::SP_MessageBoxQuestion, QStyle::SP_BrowserReload,
+                                             QStyle::SP_DialogOkButton, QStyle::SP_ToolBarHorizontalExtensionButton}) {
+            const QIcon direct = style.baseStyle()->standardIcon(which);
+            const QIcon deferred = style.standardIcon(which);
+            QCOMPARE(deferred.isNull(), direct.isNull());
+            QCOMPARE(deferred.availableSizes(), direct.availableSizes());
+            QCOMPARE(deferred.pixmap(16).toImage(), direct.pixmap(16).toImage());
+            QCOMPARE(deferred.pixmap(QSize(16, 16), 2.0).toImage(), direct.pixmap(QSize(16, 16), 2.0).toImage());
+        }
     }
 
     void startsEmpty()

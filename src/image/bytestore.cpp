@@ -57,7 +57,8 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
         history_.record(pos, std::span<const std::uint8_t>(at, data.size()), data);
     // Keep the count of bytes that differ from the saved file.
     const Snapshot& file = saved();
-    for (std::size_t i = 0; i < data.size() && p + i < file.size(); ++i) {
+    const std::size_t counted = std::min(unsavedFrom_, file.size());
+    for (std::size_t i = 0; i < data.size() && p + i < counted; ++i) {
         const std::uint8_t was = file.at(bytes_, p + i);
         unsavedCount_ -= at[i] != was;
         unsavedCount_ += data[i] != was;
@@ -84,23 +85,17 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
         bytes_.insert(rest, data.begin() + static_cast<std::ptrdiff_t>(common), data.end());
 }
 
-// Bytes moved from position `from` on. Everything before it stayed where it was:
-// its marks and its part of the unsaved count hold. `keptUnsaved` is that part.
-void ByteStore::afterMove(std::size_t from, std::size_t keptUnsaved)
+// Bytes moved from position `from` on (unsavedMoveFrom(from) was called before
+// they did). Everything before it stayed where it was, and so did its marks.
+void ByteStore::afterMove(std::size_t from)
 {
     // Marks of moved bytes are compared afresh (the refresh sets every bit from
     // `from` up to the end of the reference); marks past the reference go.
     clearMarksFrom(std::min(bytes_.size(), reference_.size()));
     compareFrom_ = std::min(compareFrom_, from);
     refreshChangedMarks();
-    // While the saved file is the loaded one, the exact marks count its differences.
-    unsavedCount_ = savedIsReference_ ? markedCount_ : keptUnsaved + unsavedFrom(from);
+    settleUnsaved();
     lengthChanged();
-}
-
-std::size_t ByteStore::unsavedBefore(std::size_t from) const
-{
-    return savedIsReference_ ? 0 : unsavedCount_ - unsavedFrom(from);
 }
 
 void ByteStore::setByteCount(Pos n)
@@ -110,15 +105,15 @@ void ByteStore::setByteCount(Pos n)
     const auto size = static_cast<std::size_t>(n);
     const std::size_t old = bytes_.size();
     const std::size_t kept = std::min(old, size);
-    const std::size_t keptUnsaved = unsavedCount_ - unsavedFrom(kept);
+    unsavedMoveFrom(kept);
     if (size < old)
         replace(n, static_cast<Pos>(old - size), {}, Record::Yes);
     else if (size > old)
         replace(static_cast<Pos>(old), 0, std::vector<std::uint8_t>(size - old, 0), Record::Yes);
-    unsavedCount_ = keptUnsaved + unsavedFrom(kept);
     // Marks below the cut stay as they are (compared again at the next refresh).
     clearMarksFrom(kept);
     compareFrom_ = std::min(compareFrom_, kept);
+    settleUnsaved();
     lengthChanged();
 }
 
@@ -127,14 +122,14 @@ void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
     if (pos < 0 || pos > byteCount())
         throw std::out_of_range("insert position outside the image");
     const auto from = static_cast<std::size_t>(pos);
-    const std::size_t keptUnsaved = unsavedBefore(from);
+    unsavedMoveFrom(from);
     if (!data.empty()) {
         // The data may be a view of this store's own bytes (a selection pasted back
         // in), which the insert moves: take a copy first.
         const std::vector<std::uint8_t> copy(data.begin(), data.end());
         replace(pos, 0, copy, Record::Yes);
     }
-    afterMove(from, keptUnsaved);
+    afterMove(from);
 }
 
 void ByteStore::removeBytes(Pos pos, Pos count)
@@ -142,10 +137,10 @@ void ByteStore::removeBytes(Pos pos, Pos count)
     if (!holds(pos, count))
         throw std::out_of_range("remove range outside the image");
     const auto from = static_cast<std::size_t>(pos);
-    const std::size_t keptUnsaved = unsavedBefore(from);
+    unsavedMoveFrom(from);
     if (count > 0)
         replace(pos, count, {}, Record::Yes);
-    afterMove(from, keptUnsaved);
+    afterMove(from);
 }
 
 bool ByteStore::holds(Pos pos, Pos len) const
@@ -163,7 +158,10 @@ void ByteStore::assign(ImageBytes bytes)
     dropMarks();
     compareFrom_ = 0;
     written_.clear();
-    unsavedCount_ = unsavedFrom(0);
+    unsavedFrom_ = nothingToCompare;
+    unsavedCount_ = unsavedBetween(0, bytes_.size());
+    if (hasUnsavedChanges())
+        history_.forgetSaved();
     lengthChanged();
 }
 
@@ -174,6 +172,7 @@ void ByteStore::load(ImageBytes bytes)
     saved_.reset(0);
     savedIsReference_ = true;
     unsavedCount_ = 0;
+    unsavedFrom_ = nothingToCompare;
     history_.clear();
     insertMode_ = false;
     dropMarks();
@@ -204,11 +203,11 @@ void ByteStore::detachSnapshots()
         saved_.detach(bytes_);
 }
 
-// How many bytes from `from` on differ from the saved file (within both lengths).
-std::size_t ByteStore::unsavedFrom(std::size_t from) const
+// How many bytes in [from, to) differ from the saved file (within both lengths).
+std::size_t ByteStore::unsavedBetween(std::size_t from, std::size_t to) const
 {
     const Snapshot& file = saved();
-    const std::size_t to = std::min(bytes_.size(), file.size());
+    to = std::min({to, bytes_.size(), file.size()});
     std::size_t count = 0;
     if (from < to)
         compareMarkWords(
@@ -217,11 +216,39 @@ std::size_t ByteStore::unsavedFrom(std::size_t from) const
     return count;
 }
 
+// Bytes from `from` on are about to move: the count keeps the positions before
+// it only. Counting the shorter side is enough to split it.
+void ByteStore::unsavedMoveFrom(std::size_t from)
+{
+    const std::size_t counted = std::min({unsavedFrom_, bytes_.size(), saved().size()});
+    if (from < counted && unsavedCount_ > 0)
+        unsavedCount_ = from <= counted - from ? unsavedBetween(0, from) : unsavedCount_ - unsavedBetween(from, counted);
+    unsavedFrom_ = std::min(unsavedFrom_, from);
+}
+
+// After bytes moved: count the moved ones once the count can matter.
+void ByteStore::settleUnsaved()
+{
+    if (unsavedFrom_ == nothingToCompare)
+        return;
+    if (savedIsReference_ && marksExact())
+        unsavedCount_ = markedCount_;  // the marks compare with the same file
+    else if (bytes_.size() != saved().size())
+        return;  // unsaved whatever the bytes are
+    else if (history_.atSaved())
+        unsavedCount_ = 0;
+    else
+        unsavedCount_ += unsavedBetween(unsavedFrom_, bytes_.size());
+    unsavedFrom_ = nothingToCompare;
+}
+
 void ByteStore::markSaved()
 {
     savedIsReference_ = false;
     saved_.reset(bytes_.size());
     unsavedCount_ = 0;
+    unsavedFrom_ = nothingToCompare;
+    history_.markSaved();
 }
 
 bool ByteStore::hasUnsavedChanges() const { return unsavedCount_ > 0 || bytes_.size() != saved().size(); }
@@ -242,7 +269,8 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
     Pos from = byteCount();
     for (const Change& c : *step)
         from = std::min(from, c.pos);
-    const std::size_t keptUnsaved = moves ? unsavedBefore(static_cast<std::size_t>(from)) : 0;
+    if (moves)
+        unsavedMoveFrom(static_cast<std::size_t>(from));
     Pos to = 0;
     auto apply = [&](const Change& c) {
         const auto& gone = backwards ? c.inserted : c.removed;
@@ -258,7 +286,7 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
     else
         std::for_each(step->begin(), step->end(), apply);
     if (moves) {
-        afterMove(static_cast<std::size_t>(from), keptUnsaved);
+        afterMove(static_cast<std::size_t>(from));
         to = byteCount();
     } else {
         refreshChangedMarks();
@@ -340,6 +368,8 @@ void ByteStore::recomputeMarks(std::size_t from, std::size_t to, ReferenceAt ref
 
 void ByteStore::refreshChangedMarks()
 {
+    if (insertMode_)
+        return;  // no mark is shown: leaving the mode refreshes
     const std::size_t n = std::min(bytes_.size(), reference_.size());
     auto referenceAt = [this](std::size_t p) { return reference_.pageFrom(p); };
     const std::size_t whole = std::min(compareFrom_, n);

@@ -13,7 +13,14 @@
 //
 // Changed marks are one bit per byte. refreshChangedMarks() sets each mark to
 // "byte differs from the reference" for the bytes written or marked since the last
-// refresh; after a change of length it compares every byte that moved.
+// refresh; after a change of length it compares every byte that moved. In insert
+// mode no mark is shown, so there the comparison waits until the mode is left:
+// typing in insert mode costs what it writes, not what it moves.
+//
+// The count of bytes that differ from the saved file is kept the same way: while
+// the length differs from the file's there are unsaved changes whatever the
+// bytes, so the bytes that moved are compared only once the length matches again,
+// and not at all when the history leads back to the file as saved.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,6 +109,7 @@ public:
     // Brings every mark into line with the stored reference, as a comparison of
     // the whole image would, by comparing only what was written or marked since
     // the last refresh (and every byte that moved, after a change of length).
+    // In insert mode it waits until the mode is left.
     void refreshChangedMarks();
 
     // ---- history ----
@@ -137,20 +145,22 @@ private:
 
     void overwrite(Pos pos, std::span<const std::uint8_t> data, Record record);
     void replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record);
-    void afterMove(std::size_t from, std::size_t keptUnsaved);
+    void afterMove(std::size_t from);
     std::optional<ByteRange> applyStep(const Step* step, bool backwards);
 
     const Snapshot& saved() const { return savedIsReference_ ? reference_ : saved_; }
     void keepSnapshots(std::size_t pos, std::size_t len);
     void detachSnapshots();
-    std::size_t unsavedFrom(std::size_t from) const;
-    std::size_t unsavedBefore(std::size_t from) const;
+    std::size_t unsavedBetween(std::size_t from, std::size_t to) const;
+    void unsavedMoveFrom(std::size_t from);
+    void settleUnsaved();
 
     void lengthChanged();
     void dropMarks();
     void clearMarksFrom(std::size_t from);
     void setMarkWord(std::size_t word, std::uint64_t bits);
     void markWritten(std::size_t from, std::size_t to);
+    bool marksExact() const { return written_.empty() && compareFrom_ == nothingToCompare; }
     template <class ReferenceAt>
     void recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt);
 
@@ -168,7 +178,11 @@ private:
     Snapshot reference_;             // the file as loaded
     Snapshot saved_;                 // the file as last saved, when that is not the loaded one
     bool savedIsReference_ = true;
-    std::size_t unsavedCount_ = 0;   // positions below both lengths where bytes and saved file differ
+    // Positions below both lengths and below unsavedFrom_ where bytes and saved
+    // file differ. From unsavedFrom_ on bytes moved and are not counted yet; that
+    // happens only while the length differs from the saved file's.
+    std::size_t unsavedCount_ = 0;
+    std::size_t unsavedFrom_ = nothingToCompare;
 
     EditHistory history_;
     std::function<void()> lengthObserver_;

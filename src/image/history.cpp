@@ -13,7 +13,12 @@ void EditHistory::clear()
     steps_.clear();
     applied_ = 0;
     open_.clear();
+    savedAt_ = 0;
 }
+
+void EditHistory::markSaved() { savedAt_ = openHasEffect() ? notReachable : applied_; }
+
+void EditHistory::forgetSaved() { savedAt_ = notReachable; }
 
 void EditHistory::record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
 {
@@ -60,6 +65,8 @@ void EditHistory::commit(StepJoin how)
     std::erase_if(open_, [](const Change& c) { return !c.hasEffect(); });
     if (open_.empty())
         return;
+    if (savedAt_ != notReachable && savedAt_ > applied_)
+        savedAt_ = notReachable;  // those steps are dropped
     steps_.resize(applied_);
     join(how);
     open_.clear();
@@ -70,13 +77,20 @@ void EditHistory::join(StepJoin how)
     auto singleByte = [](const Step& s) {
         return s.size() == 1 && s.front().overwrite() && s.front().inserted.size() == 1;
     };
+    // A step joined to the one before changes the state that one led to.
+    auto joinsPrevious = [this] {
+        if (savedAt_ == applied_)
+            savedAt_ = notReachable;
+    };
     if (applied_ > 0 && how == StepJoin::Previous) {
+        joinsPrevious();
         Step& previous = steps_[applied_ - 1];
         previous.insert(previous.end(), std::make_move_iterator(open_.begin()), std::make_move_iterator(open_.end()));
         return;
     }
     if (applied_ > 0 && how == StepJoin::SameByte && singleByte(open_) && singleByte(steps_[applied_ - 1]) &&
         steps_[applied_ - 1].front().pos == open_.front().pos) {
+        joinsPrevious();
         Change& previous = steps_[applied_ - 1].front();
         previous.inserted = open_.front().inserted;
         if (!previous.hasEffect()) {  // the byte is back to what it was: no step at all

@@ -54,6 +54,14 @@ public:
     const Step* takeUndo();
     const Step* takeRedo();
 
+    // The bytes now are what the file holds (a load or a save). The history can
+    // then tell when its steps lead back there: the image equals the file again
+    // without a byte being compared. A new action after undoing past that point
+    // drops the steps that led to it, and with them the point.
+    void markSaved();
+    void forgetSaved();
+    bool atSaved() const { return savedAt_ == applied_ && !openHasEffect(); }
+
 private:
     bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
     bool openHasEffect() const;
@@ -62,6 +70,8 @@ private:
     std::vector<Step> steps_;
     std::size_t applied_ = 0;  // steps_[0, applied_) are in the image
     Step open_;
+    static constexpr std::size_t notReachable = SIZE_MAX;
+    std::size_t savedAt_ = 0;  // the file's bytes are in the image with steps_[0, savedAt_) applied
 };
 
 }  // namespace sorvane

@@ -252,6 +252,121 @@ TEST(UnsavedChanges, CompareTheBytesWithTheFileAsLastLoadedOrSaved)
     EXPECT_THAT(markedPositions(s), ElementsAre(1));
 }
 
+// Bytes that move are compared with the saved file only once the length matches it
+// again, and not at all when the history leads back to the file: each case ends
+// with the length of the file and is checked against a comparison of the whole image.
+struct UnsavedCase {
+    const char* name;
+    std::function<void(ByteStore&, Bytes& file)> act;  // `file` follows each save
+    bool unsaved;
+};
+
+class UnsavedAfterMoves : public ::testing::TestWithParam<UnsavedCase> {};
+
+TEST_P(UnsavedAfterMoves, AgreeWithAComparisonOfTheWholeImage)
+{
+    Bytes file = patterned((std::size_t{2} << 20) + 77);
+    for (const bool inserting : {false, true}) {
+        ByteStore s;
+        s.load(file);
+        Bytes saved = file;
+        s.setInsertMode(inserting);
+        GetParam().act(s, saved);
+        EXPECT_EQ(s.hasUnsavedChanges(), GetParam().unsaved) << "insert mode " << inserting;
+        EXPECT_EQ(s.hasUnsavedChanges(), allBytes(s) != saved) << "insert mode " << inserting;
+    }
+}
+
+namespace {
+const std::vector<std::uint8_t> oneByte{0x5A};
+const Pos nearTheEnd = (2 << 20) + 70;
+void save(ByteStore& s, Bytes& file)
+{
+    s.markSaved();
+    file = allBytes(s);
+}
+void step(ByteStore& s, const std::function<void()>& act)
+{
+    act();
+    s.commitStep();
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsavedAfterMoves,
+    ::testing::Values(
+        UnsavedCase{"insertUndone", [](ByteStore& s, Bytes&) {
+                        step(s, [&] { s.insertBytes(0x400, oneByte); });
+                        s.undo();
+                    }, false},
+        UnsavedCase{"insertRemovedAgain", [](ByteStore& s, Bytes&) {
+                        step(s, [&] { s.insertBytes(0x400, oneByte); });
+                        step(s, [&] { s.removeBytes(0x400, 1); });
+                    }, false},
+        UnsavedCase{"insertRemovedElsewhere", [](ByteStore& s, Bytes&) {
+                        step(s, [&] { s.insertBytes(0x400, oneByte); });
+                        step(s, [&] { s.removeBytes(0x401, 1); });
+                    }, true},
+        UnsavedCase{"insertSavedThenUndone", [](ByteStore& s, Bytes& file) {
+                        step(s, [&] { s.insertBytes(0x400, oneByte); });
+                        save(s, file);
+                        s.undo();
+                        step(s, [&] { s.setByteCount(s.byteCount() + 1); });
+                    }, true},
+        UnsavedCase{"insertSavedUndoneAndRedone", [](ByteStore& s, Bytes& file) {
+                        step(s, [&] { s.insertBytes(0x400, oneByte); });
+                        save(s, file);
+                        s.undo();
+                        s.redo();
+                    }, false},
+        // Written bytes on both sides of a move, then the move taken back: the count
+        // keeps the bytes before it and counts the moved ones again.
+        UnsavedCase{"writesAroundAMoveUndone", [](ByteStore& s, Bytes&) {
+                        step(s, [&] { s.writeByte(10, 1); });
+                        step(s, [&] { s.writeByte(nearTheEnd, 2); });
+                        step(s, [&] { s.insertBytes(nearTheEnd - 5, oneByte); });
+                        step(s, [&] { s.insertBytes(20, oneByte); });
+                        s.undo();
+                        s.undo();
+                    }, true},
+        UnsavedCase{"writesAroundAMoveAllUndone", [](ByteStore& s, Bytes&) {
+                        step(s, [&] { s.writeByte(10, 1); });
+                        step(s, [&] { s.writeByte(nearTheEnd, 2); });
+                        step(s, [&] { s.removeBytes(30, 2); });
+                        step(s, [&] { s.insertBytes(30, threeBytes); });
+                        step(s, [&] { s.removeBytes(30, 1); });
+                        for (int i = 0; i < 5; ++i)
+                            s.undo();
+                    }, false},
+        // A step joined to the one that led to the save changes what that step
+        // leads to: coming back to it is no longer coming back to the file.
+        UnsavedCase{"joinedToTheSavedStep", [](ByteStore& s, Bytes& file) {
+                        step(s, [&] { s.insertBytes(0, oneByte); });
+                        step(s, [&] { s.removeBytes(s.byteCount() - 1, 1); });
+                        save(s, file);
+                        s.writeByte(0, 7);
+                        s.commitStep(StepJoin::Previous);
+                        s.undo();
+                        s.redo();
+                    }, true},
+        UnsavedCase{"secondDigitJoinedToTheSavedStep", [](ByteStore& s, Bytes& file) {
+                        step(s, [&] { s.writeByte(0, 0xA1); });
+                        save(s, file);
+                        s.writeByte(0, 0xAB);
+                        s.commitStep(StepJoin::SameByte);
+                        step(s, [&] { s.insertBytes(1, oneByte); });
+                        s.undo();
+                    }, true},
+        UnsavedCase{"newStepAfterUndoingPastTheSave", [](ByteStore& s, Bytes& file) {
+                        step(s, [&] { s.insertBytes(5, oneByte); });
+                        save(s, file);
+                        s.undo();
+                        step(s, [&] { s.insertBytes(6, oneByte); });  // the saved step can no longer be redone
+                        s.undo();
+                        s.redo();  // as many steps as when saved, but other ones
+                    }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the file as loaded, kept without a copy ----------------------------------------
 
 TEST(Reference, WritesAcrossWordAndPageEdgesKeepTheFileAsLoaded)

@@ -341,7 +341,6 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
     const int gridRow = static_cast<int>(std::min<qint64>(row + 1, std::numeric_limits<int>::max()));
     const int baseline = y + 1 + ascent_;
     const QColor window = windowColor(*this);
-    const auto bytes = store_.bytes();
 
     // Offset gutter; the caret's row stands out.
     const bool caretRow = caret_ / bytesPerRow_ == row;
@@ -352,7 +351,7 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
     const int hexCell = hexPitch_;
     for (int i = 0; i < count; ++i) {
         const Pos pos = static_cast<Pos>(start + i);
-        const std::uint8_t b = bytes[static_cast<std::size_t>(pos)];
+        const std::uint8_t b = store_.readByte(pos);
 
         const CellColors hex = cellColors(i + 1, gridRow, pos);
         const int hx = hexX(i);

@@ -49,7 +49,7 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
     if (!holds(pos, static_cast<Pos>(data.size())))
         throw std::out_of_range("write outside the image");
     const auto p = static_cast<std::size_t>(pos);
-    std::uint8_t* at = bytes_.data() + p;
+    std::uint8_t* at = bytes_.piece(p, data.size());
     if (data.empty() || std::memcmp(at, data.data(), data.size()) == 0)
         return;
     keepSnapshots(p, data.size());
@@ -59,7 +59,7 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
     const Snapshot& file = saved();
     const std::size_t counted = std::min(unsavedFrom_, file.size());
     for (std::size_t i = 0; i < data.size() && p + i < counted; ++i) {
-        const std::uint8_t was = file.at(bytes_, p + i);
+        const std::uint8_t was = snapshotByte(file, p + i);
         unsavedCount_ -= at[i] != was;
         unsavedCount_ += data[i] != was;
     }
@@ -75,14 +75,8 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
     const auto n = static_cast<std::size_t>(count);
     detachSnapshots();
     if (record == Record::Yes)
-        history_.record(pos, std::span<const std::uint8_t>(bytes_.data() + p, n), data);
-    const std::size_t common = std::min(n, data.size());
-    std::copy_n(data.begin(), common, bytes_.begin() + static_cast<std::ptrdiff_t>(p));
-    const auto rest = bytes_.begin() + static_cast<std::ptrdiff_t>(p + common);
-    if (n > common)
-        bytes_.erase(rest, rest + static_cast<std::ptrdiff_t>(n - common));
-    else
-        bytes_.insert(rest, data.begin() + static_cast<std::ptrdiff_t>(common), data.end());
+        history_.record(pos, std::span<const std::uint8_t>(bytes_.piece(p, n), n), data);
+    bytes_.replace(p, n, data);
 }
 
 // Bytes moved from position `from` on (unsavedMoveFrom(from) was called before
@@ -153,7 +147,7 @@ bool ByteStore::holds(Pos pos, Pos len) const
 void ByteStore::assign(ImageBytes bytes)
 {
     detachSnapshots();  // the reference stays the file as loaded
-    bytes_ = std::move(bytes);
+    bytes_ = GapBuffer(std::move(bytes));
     history_.clear();
     dropMarks();
     compareFrom_ = 0;
@@ -167,7 +161,7 @@ void ByteStore::assign(ImageBytes bytes)
 
 void ByteStore::load(ImageBytes bytes)
 {
-    bytes_ = std::move(bytes);
+    bytes_ = GapBuffer(std::move(bytes));
     reference_.reset(bytes_.size());
     saved_.reset(0);
     savedIsReference_ = true;
@@ -183,24 +177,31 @@ void ByteStore::load(ImageBytes bytes)
 
 std::vector<std::uint8_t> ByteStore::referenceCopy() const
 {
-    const ImageBytes copy = reference_.copy(bytes_);
+    const ImageBytes copy = reference_.copy(liveFor(reference_));
     return {copy.begin(), copy.end()};
 }
 
 // ---- the file as loaded and as saved ----------------------------------------------
 
+// The live bytes as one buffer for a snapshot that reads them, nothing for one
+// that is a full copy (the gap stays where it is).
+std::span<const std::uint8_t> ByteStore::liveFor(const Snapshot& snapshot) const
+{
+    return snapshot.detached() ? std::span<const std::uint8_t>() : bytes_.contiguous();
+}
+
 void ByteStore::keepSnapshots(std::size_t pos, std::size_t len)
 {
-    reference_.keep(bytes_, pos, len);
+    reference_.keep(liveFor(reference_), pos, len);
     if (!savedIsReference_)
-        saved_.keep(bytes_, pos, len);
+        saved_.keep(liveFor(saved_), pos, len);
 }
 
 void ByteStore::detachSnapshots()
 {
-    reference_.detach(bytes_);
+    reference_.detach(liveFor(reference_));
     if (!savedIsReference_)
-        saved_.detach(bytes_);
+        saved_.detach(liveFor(saved_));
 }
 
 // How many bytes in [from, to) differ from the saved file (within both lengths).
@@ -209,10 +210,11 @@ std::size_t ByteStore::unsavedBetween(std::size_t from, std::size_t to) const
     const Snapshot& file = saved();
     to = std::min({to, bytes_.size(), file.size()});
     std::size_t count = 0;
-    if (from < to)
+    bytes_.forEachPiece(from, to, [&](const std::uint8_t* live, std::size_t a, std::size_t b) {
         compareMarkWords(
-            bytes_.data(), from, to, [&](std::size_t p) { return file.pageFrom(p); },
+            live, a, b, [&](std::size_t p) { return file.pageFrom(p); },
             [&](std::size_t, std::uint64_t, std::uint64_t bits) { count += bitCount(bits); });
+    });
     return count;
 }
 
@@ -244,6 +246,7 @@ void ByteStore::settleUnsaved()
 
 void ByteStore::markSaved()
 {
+    bytes_.contiguous();  // the new snapshot reads the live bytes as one buffer
     savedIsReference_ = false;
     saved_.reset(bytes_.size());
     unsavedCount_ = 0;
@@ -361,8 +364,10 @@ void ByteStore::markWritten(std::size_t from, std::size_t to)
 template <class ReferenceAt>
 void ByteStore::recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt)
 {
-    compareMarkWords(bytes_.data(), from, to, referenceAt, [&](std::size_t word, std::uint64_t mask, std::uint64_t bits) {
-        setMarkWord(word, (marks_[word] & ~mask) | bits);
+    bytes_.forEachPiece(from, to, [&](const std::uint8_t* live, std::size_t a, std::size_t b) {
+        compareMarkWords(live, a, b, referenceAt, [&](std::size_t word, std::uint64_t mask, std::uint64_t bits) {
+            setMarkWord(word, (marks_[word] & ~mask) | bits);
+        });
     });
 }
 

@@ -5,6 +5,10 @@
 // The hex editor widget shows this store in place (it never copies it), and
 // every editor reads and writes the image through it.
 //
+// The bytes are kept in a gap buffer (gapbuffer.h): an insert or a removal moves
+// only the bytes between it and the last one, so typing in insert mode and undoing
+// it cost what they touch, not the length of the image.
+//
 // Loading costs one read: the reference is not a second copy. Until a byte is
 // overwritten the bytes themselves are the reference; the page around a byte is
 // kept the first time the byte changes, and only a change of length makes a full
@@ -23,12 +27,14 @@
 // and not at all when the history leads back to the file as saved.
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "image/gapbuffer.h"
 #include "image/history.h"
 #include "image/imagebytes.h"
 #include "image/layout.h"
@@ -91,7 +97,7 @@ public:
     // The image as loaded (empty before the first load).
     Pos referenceSize() const { return static_cast<Pos>(reference_.size()); }
     // Caller keeps 0 <= pos < referenceSize().
-    std::uint8_t referenceByte(Pos pos) const { return reference_.at(bytes_, static_cast<std::size_t>(pos)); }
+    std::uint8_t referenceByte(Pos pos) const { return snapshotByte(reference_, static_cast<std::size_t>(pos)); }
     // The whole reference as one buffer: a full copy, for tools and tests.
     std::vector<std::uint8_t> referenceCopy() const;
 
@@ -101,7 +107,13 @@ public:
     void insertBytes(Pos pos, std::span<const std::uint8_t> data);
     void removeBytes(Pos pos, Pos count);
 
-    std::span<const std::uint8_t> bytes() const { return bytes_; }
+    // The whole image as one buffer, valid until the next change. It closes the
+    // gap left by inserts and removals (a move of the bytes after it), so readers
+    // on the way of every key or undo read bytes with readByte() or pieces().
+    std::span<const std::uint8_t> bytes() const { return bytes_.contiguous(); }
+    // The whole image as two buffers one after the other (either may be empty),
+    // without moving a byte.
+    std::array<std::span<const std::uint8_t>, 2> pieces() const { return bytes_.pieces(); }
 
     // Recomputes every mark against the given bytes: set where the byte differs,
     // cleared where it is equal. Positions past either end are not visited.
@@ -149,6 +161,12 @@ private:
     std::optional<ByteRange> applyStep(const Step* step, bool backwards);
 
     const Snapshot& saved() const { return savedIsReference_ ? reference_ : saved_; }
+    std::uint8_t snapshotByte(const Snapshot& snapshot, std::size_t pos) const
+    {
+        const std::uint8_t* kept = snapshot.pageFrom(pos);
+        return kept ? *kept : bytes_[pos];
+    }
+    std::span<const std::uint8_t> liveFor(const Snapshot& snapshot) const;
     void keepSnapshots(std::size_t pos, std::size_t len);
     void detachSnapshots();
     std::size_t unsavedBetween(std::size_t from, std::size_t to) const;
@@ -166,7 +184,10 @@ private:
 
     static constexpr std::size_t nothingToCompare = SIZE_MAX;
 
-    ImageBytes bytes_;
+    // While a snapshot stands for the live bytes (it is not a full copy yet) the
+    // gap is at the end, where a load or a save left it: the live bytes are one
+    // buffer without moving any.
+    GapBuffer bytes_;
     MarkWords marks_;                // one bit per byte, kept as long as the bytes
     std::size_t markedCount_ = 0;    // bits set in marks_
     // Where marks may disagree with the reference: byte ranges written or marked

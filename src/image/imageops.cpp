@@ -158,16 +158,17 @@ void refreshChangedMarks(ByteStore& image, std::span<const std::uint8_t> referen
     image.markAgainst(reference);
 }
 
-std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes)
+namespace {
+
+// The sum of the bytes, modulo 256.
+std::uint32_t byteSum(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < 2)
-        return 0;
     // Summing in 32-bit lanes over blocks lets the compiler vectorise the loop;
     // each block is small enough that the lane sum cannot overflow.
     constexpr std::size_t block = 1 << 20;
     std::uint32_t sum = 0;
     const std::uint8_t* data = bytes.data();
-    const std::size_t n = bytes.size() - 1;  // the checksum byte itself takes no part
+    const std::size_t n = bytes.size();
     for (std::size_t start = 0; start < n; start += block) {
         const std::size_t end = std::min(n, start + block);
         std::uint32_t part = 0;
@@ -175,7 +176,31 @@ std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes)
             part += data[p];
         sum = (sum + part) & 0xFF;
     }
-    return static_cast<std::uint8_t>((256 - sum) & 0xFF);
+    return sum;
+}
+
+std::uint8_t checksumFor(std::uint32_t sum) { return static_cast<std::uint8_t>((256 - sum) & 0xFF); }
+
+}  // namespace
+
+std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 2)
+        return 0;
+    return checksumFor(byteSum(bytes.first(bytes.size() - 1)));  // the checksum byte itself takes no part
+}
+
+// The same sum over the image's two pieces, so that a gap left by an insert stays.
+std::uint8_t computeChecksum(const ByteStore& image)
+{
+    if (image.byteCount() < 2)
+        return 0;
+    auto [front, back] = image.pieces();
+    if (back.empty())
+        front = front.first(front.size() - 1);
+    else
+        back = back.first(back.size() - 1);
+    return checksumFor(byteSum(front) + byteSum(back));
 }
 
 std::string toHex(std::uint32_t value, int digits)

@@ -46,7 +46,7 @@ void refreshChangedMarks(ByteStore& image, std::span<const std::uint8_t> referen
 
 // The value that, stored in the last byte, makes all bytes sum to a multiple of 256.
 std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes);
-inline std::uint8_t computeChecksum(const ByteStore& image) { return computeChecksum(image.bytes()); }
+std::uint8_t computeChecksum(const ByteStore& image);
 
 // Hex text of a whole number with at least `digits` digits, upper case.
 std::string toHex(std::uint32_t value, int digits);

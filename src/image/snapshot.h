@@ -29,6 +29,8 @@ public:
     // The live image as it is now stands for the snapshot; nothing is copied.
     void reset(std::size_t size);
     std::size_t size() const { return size_; }
+    // True once the snapshot is a full copy and no longer reads the live bytes.
+    bool detached() const { return full_ != nullptr; }
 
     // Called just before the live bytes [pos, pos + len) are overwritten in place.
     void keep(std::span<const std::uint8_t> live, std::size_t pos, std::size_t len);
@@ -39,11 +41,6 @@ public:
     // The snapshot's bytes from pos to the end of pos's 4 KiB page, or nullptr
     // where the live bytes are the snapshot's. Requires pos < size().
     const std::uint8_t* pageFrom(std::size_t pos) const;
-    std::uint8_t at(std::span<const std::uint8_t> live, std::size_t pos) const
-    {
-        const std::uint8_t* kept = pageFrom(pos);
-        return kept ? *kept : live[pos];
-    }
     // The whole snapshot as one buffer.
     ImageBytes copy(std::span<const std::uint8_t> live) const;
 

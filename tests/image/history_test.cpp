@@ -461,6 +461,114 @@ TEST(Reference, ALoadAfterEditsStartsAfresh)
     EXPECT_FALSE(s.canUndo());
 }
 
+// ---- the gap that inserts and removals leave in the buffer ------------------------
+// Each case edits around one position of a 3 MiB image: three bytes typed in insert
+// mode, six written over the gap's edge, two removed across the insert's start.
+// Every way of reading sees the bytes a plain vector would hold, and the history
+// walks back and forth across the edits.
+
+class GapAt : public ::testing::TestWithParam<Pos> {};
+
+TEST_P(GapAt, ReadsWritesUndoAndRedoSeeTheBytesInOrder)
+{
+    const Bytes file = patterned((std::size_t{3} << 20) + 5);
+    const Pos at = GetParam();
+    ByteStore s;
+    s.load(file);
+    Bytes expected = file;
+    std::vector<Bytes> states{file};
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(s.byteCount(), static_cast<Pos>(expected.size()));
+        const auto [front, back] = s.pieces();
+        Bytes joined(front.begin(), front.end());
+        joined.insert(joined.end(), back.begin(), back.end());
+        ASSERT_EQ(joined, expected);
+        for (Pos p = std::max(0, at - 8); p < std::min(s.byteCount(), at + 16); ++p)
+            ASSERT_EQ(s.readByte(p), expected[static_cast<std::size_t>(p)]) << p;
+        EXPECT_EQ(computeChecksum(s), computeChecksum(expected));
+        EXPECT_EQ(s.hasUnsavedChanges(), expected != file);
+    };
+    auto act = [&](const std::function<void()>& edit) {
+        edit();
+        s.commitStep();
+        states.push_back(expected);
+        check("after the edit");
+    };
+
+    s.setInsertMode(true);
+    act([&] {
+        s.insertBytes(at, threeBytes);
+        expected.insert(expected.begin() + at, threeBytes.begin(), threeBytes.end());
+    });
+    act([&] {  // over the end of the typed bytes, where the gap starts
+        const Pos from = std::min<Pos>(at + 1, s.byteCount() - 6);
+        writeHex(s, "0102030405FF", from);
+        std::copy_n(Bytes{1, 2, 3, 4, 5, 0xFF}.begin(), 6, expected.begin() + from);
+    });
+    act([&] {
+        const Pos from = std::max(0, at - 1);
+        s.removeBytes(from, 2);
+        expected.erase(expected.begin() + from, expected.begin() + from + 2);
+    });
+    s.setInsertMode(false);
+    EXPECT_EQ(markedPositions(s), differingPositions(expected, file));
+
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(s.undo());
+        expected = states[i - 1];
+        check("after an undo");
+    }
+    EXPECT_TRUE(markedPositions(s).empty());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(s.redo());
+        expected = states[i];
+        check("after a redo");
+    }
+    EXPECT_EQ(markedPositions(s), differingPositions(expected, file));
+    EXPECT_EQ(allBytes(s), expected);  // the gap closed for one buffer
+    EXPECT_EQ(s.readByte(s.byteCount() - 1), expected.back());
+    EXPECT_EQ(s.referenceCopy(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, GapAt,
+                         ::testing::Values(0, 1, 4093, 4096, (1 << 20) + 37, (3 << 20) - 1, (3 << 20) + 2,
+                                           (3 << 20) + 5),
+                         [](const auto& info) { return "at" + std::to_string(info.param); });
+
+// The gap moves from edit to edit and closes for one buffer in between.
+TEST(GapAt, EditsFarApartAndWholeBufferReadsInBetween)
+{
+    const Bytes file = patterned((std::size_t{2} << 20) + 9);
+    ByteStore s;
+    s.load(file);
+    Bytes expected = file;
+    const std::vector<std::uint8_t> typed{0xEE};
+    for (const Pos at : {(2 << 20) + 9, 0, 1 << 20, 4096, (2 << 20) - 3, 17}) {
+        s.insertBytes(at, typed);
+        expected.insert(expected.begin() + at, typed.begin(), typed.end());
+        ASSERT_EQ(s.readByte(at), 0xEE) << at;
+        s.writeByte(at / 2, 0x11);
+        expected[static_cast<std::size_t>(at / 2)] = 0x11;
+        if (at % 2 != 0)
+            ASSERT_EQ(allBytes(s), expected) << at;
+    }
+    s.commitStep();
+    EXPECT_EQ(allBytes(s), expected);
+    s.markSaved();
+    s.insertBytes(5, typed);
+    s.removeBytes(5, 1);
+    s.commitStep();
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    s.undo();
+    EXPECT_EQ(allBytes(s), expected);
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    s.undo();
+    EXPECT_EQ(allBytes(s), file);
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    EXPECT_TRUE(markedPositions(s).empty());
+}
+
 // ---- against a plain model ----------------------------------------------------------
 // Random actions on a store and on a model that keeps whole copies and compares
 // whole images: the bytes, the marks, the reference and the unsaved state agree

@@ -154,8 +154,8 @@ void ByteStore::assign(ImageBytes bytes)
     written_.clear();
     unsavedFrom_ = nothingToCompare;
     unsavedCount_ = unsavedBetween(0, bytes_.size());
-    if (hasUnsavedChanges())
-        history_.forgetSaved();
+    unsavedIn_.clear();
+    rememberUnsaved();
     lengthChanged();
 }
 
@@ -168,6 +168,8 @@ void ByteStore::load(ImageBytes bytes)
     unsavedCount_ = 0;
     unsavedFrom_ = nothingToCompare;
     history_.clear();
+    unsavedIn_.clear();
+    rememberUnsaved();
     insertMode_ = false;
     dropMarks();
     compareFrom_ = nothingToCompare;
@@ -233,15 +235,24 @@ void ByteStore::settleUnsaved()
 {
     if (unsavedFrom_ == nothingToCompare)
         return;
-    if (savedIsReference_ && marksExact())
+    const std::optional<std::uint64_t> state = history_.state();
+    const auto known = state ? unsavedIn_.find(*state) : unsavedIn_.end();
+    if (known != unsavedIn_.end())
+        unsavedCount_ = known->second;  // back in a state already counted
+    else if (savedIsReference_ && marksExact())
         unsavedCount_ = markedCount_;  // the marks compare with the same file
     else if (bytes_.size() != saved().size())
         return;  // unsaved whatever the bytes are
-    else if (history_.atSaved())
-        unsavedCount_ = 0;
     else
         unsavedCount_ += unsavedBetween(unsavedFrom_, bytes_.size());
     unsavedFrom_ = nothingToCompare;
+}
+
+void ByteStore::rememberUnsaved()
+{
+    const std::optional<std::uint64_t> state = history_.state();
+    if (state && unsavedFrom_ == nothingToCompare)
+        unsavedIn_[*state] = unsavedCount_;
 }
 
 void ByteStore::markSaved()
@@ -251,14 +262,19 @@ void ByteStore::markSaved()
     saved_.reset(bytes_.size());
     unsavedCount_ = 0;
     unsavedFrom_ = nothingToCompare;
-    history_.markSaved();
+    unsavedIn_.clear();
+    rememberUnsaved();
 }
 
 bool ByteStore::hasUnsavedChanges() const { return unsavedCount_ > 0 || bytes_.size() != saved().size(); }
 
 // ---- history ----------------------------------------------------------------------
 
-void ByteStore::commitStep(StepJoin join) { history_.commit(join); }
+void ByteStore::commitStep(StepJoin join)
+{
+    history_.commit(join);
+    rememberUnsaved();
+}
 
 std::optional<ByteRange> ByteStore::undo() { return applyStep(history_.takeUndo(), true); }
 
@@ -294,6 +310,7 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
     } else {
         refreshChangedMarks();
     }
+    rememberUnsaved();
     from = std::min(from, byteCount());
     return ByteRange{from, std::max(to, from) - from};
 }

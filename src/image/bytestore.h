@@ -24,14 +24,16 @@
 // The count of bytes that differ from the saved file is kept the same way: while
 // the length differs from the file's there are unsaved changes whatever the
 // bytes, so the bytes that moved are compared only once the length matches again,
-// and not at all when the history leads back to the file as saved.
+// and not at all when the history leads back to a state whose count is known
+// (the file as loaded or saved, or the state before the insert being undone).
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "image/gapbuffer.h"
@@ -172,6 +174,7 @@ private:
     std::size_t unsavedBetween(std::size_t from, std::size_t to) const;
     void unsavedMoveFrom(std::size_t from);
     void settleUnsaved();
+    void rememberUnsaved();
 
     void lengthChanged();
     void dropMarks();
@@ -204,6 +207,9 @@ private:
     // happens only while the length differs from the saved file's.
     std::size_t unsavedCount_ = 0;
     std::size_t unsavedFrom_ = nothingToCompare;
+    // The count in each state of the history it was known in (EditHistory::state()),
+    // since the file was last loaded or saved.
+    std::unordered_map<std::uint64_t, std::size_t> unsavedIn_;
 
     EditHistory history_;
     std::function<void()> lengthObserver_;

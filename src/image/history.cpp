@@ -13,12 +13,15 @@ void EditHistory::clear()
     steps_.clear();
     applied_ = 0;
     open_.clear();
-    savedAt_ = 0;
+    ids_.clear();
 }
 
-void EditHistory::markSaved() { savedAt_ = openHasEffect() ? notReachable : applied_; }
-
-void EditHistory::forgetSaved() { savedAt_ = notReachable; }
+std::optional<std::uint64_t> EditHistory::state() const
+{
+    if (openHasEffect())
+        return std::nullopt;
+    return applied_ > 0 ? ids_[applied_ - 1] : 0;
+}
 
 void EditHistory::record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
 {
@@ -65,9 +68,8 @@ void EditHistory::commit(StepJoin how)
     std::erase_if(open_, [](const Change& c) { return !c.hasEffect(); });
     if (open_.empty())
         return;
-    if (savedAt_ != notReachable && savedAt_ > applied_)
-        savedAt_ = notReachable;  // those steps are dropped
     steps_.resize(applied_);
+    ids_.resize(applied_);
     join(how);
     open_.clear();
 }
@@ -78,10 +80,7 @@ void EditHistory::join(StepJoin how)
         return s.size() == 1 && s.front().overwrite() && s.front().inserted.size() == 1;
     };
     // A step joined to the one before changes the state that one led to.
-    auto joinsPrevious = [this] {
-        if (savedAt_ == applied_)
-            savedAt_ = notReachable;
-    };
+    auto joinsPrevious = [this] { ids_[applied_ - 1] = nextId_++; };
     if (applied_ > 0 && how == StepJoin::Previous) {
         joinsPrevious();
         Step& previous = steps_[applied_ - 1];
@@ -95,11 +94,13 @@ void EditHistory::join(StepJoin how)
         previous.inserted = open_.front().inserted;
         if (!previous.hasEffect()) {  // the byte is back to what it was: no step at all
             steps_.pop_back();
+            ids_.pop_back();
             --applied_;
         }
         return;
     }
     steps_.push_back(std::move(open_));
+    ids_.push_back(nextId_++);
     ++applied_;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -54,13 +55,12 @@ public:
     const Step* takeUndo();
     const Step* takeRedo();
 
-    // The bytes now are what the file holds (a load or a save). The history can
-    // then tell when its steps lead back there: the image equals the file again
-    // without a byte being compared. A new action after undoing past that point
-    // drops the steps that led to it, and with them the point.
-    void markSaved();
-    void forgetSaved();
-    bool atSaved() const { return savedAt_ == applied_ && !openHasEffect(); }
+    // Names the bytes the image holds now, as far as the history knows them:
+    // coming back to the same state (by undo or redo) gives the same name, and
+    // a state that could hold other bytes never does (steps dropped, or a step
+    // joined to the one before). 0 is the image as it was when cleared; nullopt
+    // while the open step has an effect.
+    std::optional<std::uint64_t> state() const;
 
 private:
     bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
@@ -70,8 +70,8 @@ private:
     std::vector<Step> steps_;
     std::size_t applied_ = 0;  // steps_[0, applied_) are in the image
     Step open_;
-    static constexpr std::size_t notReachable = SIZE_MAX;
-    std::size_t savedAt_ = 0;  // the file's bytes are in the image with steps_[0, savedAt_) applied
+    std::vector<std::uint64_t> ids_;  // one per step, new whenever a step changes
+    std::uint64_t nextId_ = 1;
 };
 
 }  // namespace sorvane

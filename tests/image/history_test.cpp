@@ -299,6 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
                         step(s, [&] { s.insertBytes(0x400, oneByte); });
                         s.undo();
                     }, false},
+        // Undone back to a state counted before: its count comes back, exact enough
+        // that writing the old byte back leaves nothing unsaved.
+        UnsavedCase{"insertUndoneAfterAWrite", [](ByteStore& s, Bytes& file) {
+                        step(s, [&] { s.writeByte(10, static_cast<std::uint8_t>(~file[10])); });
+                        step(s, [&] { s.insertBytes(0x400, oneByte); });
+                        s.undo();
+                        step(s, [&] { s.writeByte(10, file[10]); });
+                    }, false},
         UnsavedCase{"insertRemovedAgain", [](ByteStore& s, Bytes&) {
                         step(s, [&] { s.insertBytes(0x400, oneByte); });
                         step(s, [&] { s.removeBytes(0x400, 1); });

@@ -558,8 +558,9 @@ TEST(GapAt, EditsFarApartAndWholeBufferReadsInBetween)
         ASSERT_EQ(s.readByte(at), 0xEE) << at;
         s.writeByte(at / 2, 0x11);
         expected[static_cast<std::size_t>(at / 2)] = 0x11;
-        if (at % 2 != 0)
+        if (at % 2 != 0) {
             ASSERT_EQ(allBytes(s), expected) << at;
+        }
     }
     s.commitStep();
     EXPECT_EQ(allBytes(s), expected);

@@ -79,6 +79,10 @@ void EditHistory::join(StepJoin how)
     auto singleByte = [](const Step& s) {
         return s.size() == 1 && s.front().overwrite() && s.front().inserted.size() == 1;
     };
+    // The first digit typed in insert mode makes a new byte.
+    auto singleByteOrNewByte = [&](const Step& s) {
+        return singleByte(s) || (s.size() == 1 && s.front().removed.empty() && s.front().inserted.size() == 1);
+    };
     // A step joined to the one before changes the state that one led to.
     auto joinsPrevious = [this] { ids_[applied_ - 1] = nextId_++; };
     if (applied_ > 0 && how == StepJoin::Previous) {
@@ -87,7 +91,7 @@ void EditHistory::join(StepJoin how)
         previous.insert(previous.end(), std::make_move_iterator(open_.begin()), std::make_move_iterator(open_.end()));
         return;
     }
-    if (applied_ > 0 && how == StepJoin::SameByte && singleByte(open_) && singleByte(steps_[applied_ - 1]) &&
+    if (applied_ > 0 && how == StepJoin::SameByte && singleByte(open_) && singleByteOrNewByte(steps_[applied_ - 1]) &&
         steps_[applied_ - 1].front().pos == open_.front().pos) {
         joinsPrevious();
         Change& previous = steps_[applied_ - 1].front();

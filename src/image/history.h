@@ -30,7 +30,8 @@ using Step = std::vector<Change>;
 // How a closed step relates to the one before it.
 enum class StepJoin {
     Separate,  // a user action of its own
-    SameByte,  // joins the step before when both only overwrote this one byte (two hex digits typed into it)
+    SameByte,  // joins the step before when both only overwrote this one byte, or the step before
+               // made it (two hex digits typed into it, in overwrite or in insert mode)
     Previous,  // belongs to the step before (the checksum a save stores after the user's edits)
 };
 

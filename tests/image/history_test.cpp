@@ -194,6 +194,30 @@ TEST(History, TheSecondHexDigitJoinsTheFirstOnlyInTheSameByte)
     EXPECT_FALSE(s.canUndo());
 }
 
+// In insert mode the first digit makes a new byte and the second completes it:
+// one undo takes the byte away, one redo brings it back whole.
+TEST(History, TheSecondHexDigitJoinsTheByteTheFirstInserted)
+{
+    ByteStore s;
+    s.load({0x11, 0x22});
+    const std::uint8_t first = 0x10;
+    s.insertBytes(1, std::span(&first, 1));
+    s.commitStep();
+    s.writeByte(1, 0x12);
+    s.commitStep(StepJoin::SameByte);
+    s.writeByte(0, 0x1F);  // another byte: a step of its own
+    s.commitStep(StepJoin::SameByte);
+    EXPECT_THAT(allBytes(s), ElementsAre(0x1F, 0x12, 0x22));
+    s.undo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0x11, 0x12, 0x22));
+    EXPECT_EQ(s.undo(), (ByteRange{1, 1}));  // from the byte to the end
+    EXPECT_THAT(allBytes(s), ElementsAre(0x11, 0x22));
+    EXPECT_FALSE(s.canUndo());
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    s.redo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0x11, 0x12, 0x22));
+}
+
 TEST(History, WritesOutsideTheImageAreRefusedAndRecordNothing)
 {
     ByteStore s;

@@ -114,13 +114,9 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     buildMenu();
     resize(495, 619);
 
-    // Page switches run the reader of the page that becomes active.
-    connect(editorTabs, &QTabWidget::currentChanged, this, [this](int page) {
-        handle([this, page] {
-            makePage(page);
-            readActiveTab();
-        });
-    });
+    // Page switches run the reader of the page that becomes active (made first
+    // if it has not been).
+    connect(editorTabs, &QTabWidget::currentChanged, this, [this] { handle([this] { readActiveTab(); }); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -185,7 +181,7 @@ void MainWindow::buildTabs()
 {
     editorTabs = new QTabWidget(this);
     // Only the page shown first is made with the window; each of the others stands
-    // as an empty page until it is first shown or asked for (makePage).
+    // as an empty page until it is first shown or asked for (page()).
     clockTab = new ClockTab(*this, editorTabs);
     editorTabs->addTab(clockTab, pageTitle(clockPage));
     for (int page = clockPage + 1; page < editorPageCount; ++page)
@@ -196,42 +192,43 @@ void MainWindow::buildTabs()
     editorTabs->setEnabled(false);
 }
 
-AdvancedInfoTab* MainWindow::advancedInfoTab() { return makePage(advancedInfoPage), advancedInfoTab_; }
-VoltageTab* MainWindow::voltageTab() { return makePage(voltagePage), voltageTab_; }
-TimingTab* MainWindow::timingTab() { return makePage(timingPage), timingTab_; }
-BootTab* MainWindow::bootTab() { return makePage(bootPage), bootTab_; }
+AdvancedInfoTab* MainWindow::advancedInfoTab() { return static_cast<AdvancedInfoTab*>(page(advancedInfoPage)); }
+VoltageTab* MainWindow::voltageTab() { return static_cast<VoltageTab*>(page(voltagePage)); }
+TimingTab* MainWindow::timingTab() { return static_cast<TimingTab*>(page(timingPage)); }
+BootTab* MainWindow::bootTab() { return static_cast<BootTab*>(page(bootPage)); }
 
 QWidget* MainWindow::newPage(int page)
 {
     switch (page) {
     case advancedInfoPage:
-        return advancedInfoTab_ = new AdvancedInfoTab(*this, [this] { handle([this] { rescan(); }); }, editorTabs);
+        return new AdvancedInfoTab(*this, [this] { handle([this] { rescan(); }); }, editorTabs);
     case voltagePage:
-        return voltageTab_ = new VoltageTab(*this, editorTabs);
+        return new VoltageTab(*this, editorTabs);
     case timingPage:
-        return timingTab_ = new TimingTab(*this, editorTabs);
+        return new TimingTab(*this, editorTabs);
     case bootPage:
-        return bootTab_ = new BootTab(*this, decimalPoint_, editorTabs);
+        return new BootTab(*this, decimalPoint_, editorTabs);
     default:
         return nullptr;
     }
 }
 
-// Puts the page in the place of the empty one that stood for it. The current tab
-// stays current and no switch is signalled.
-void MainWindow::makePage(int page)
+// The page on the tab, made now in the place of the empty one that stood for it.
+// The current tab stays current and no switch is signalled.
+QWidget* MainWindow::page(int index)
 {
-    QWidget* standIn = editorTabs->widget(page);
-    if (standIn == clockTab || standIn == advancedInfoTab_ || standIn == voltageTab_ || standIn == timingTab_ ||
-        standIn == bootTab_)
-        return;
-    QWidget* made = newPage(page);
+    QWidget* shown = editorTabs->widget(index);
+    // A stand-in is a plain QWidget; every page is a class of its own.
+    if (shown->metaObject() != &QWidget::staticMetaObject)
+        return shown;
+    QWidget* made = newPage(index);
     const QSignalBlocker quiet(editorTabs);
     const int current = editorTabs->currentIndex();
-    editorTabs->removeTab(page);
-    editorTabs->insertTab(page, made, pageTitle(page));
+    editorTabs->removeTab(index);
+    editorTabs->insertTab(index, made, pageTitle(index));
     editorTabs->setCurrentIndex(current);
-    delete standIn;
+    delete shown;
+    return made;
 }
 
 void MainWindow::buildWarnings(QWidget* central)
@@ -558,18 +555,26 @@ void MainWindow::setIntegrityLight(IntegrityState state)
 
 void MainWindow::readActiveTab()
 {
-    QWidget* page = editorTabs->currentWidget();
-    if (page == clockTab)
+    switch (editorTabs->currentIndex()) {
+    case clockPage:
         clockTab->readClockRates();
-    else if (page == advancedInfoTab_)
-        advancedInfoTab_->readAdvancedInfo();
-    else if (page == bootTab_)
-        bootTab_->readBootSettings();
-    else if (page == timingTab_)
-        timingTab_->readTimings();
-    else if (page == voltageTab_)
-        voltageTab_->readMemoryVoltage();
-    emit pageRead(page);
+        break;
+    case advancedInfoPage:
+        advancedInfoTab()->readAdvancedInfo();
+        break;
+    case voltagePage:
+        voltageTab()->readMemoryVoltage();
+        break;
+    case timingPage:
+        timingTab()->readTimings();
+        break;
+    case bootPage:
+        bootTab()->readBootSettings();
+        break;
+    default:
+        break;
+    }
+    emit pageRead(editorTabs->currentWidget());
 }
 
 void MainWindow::rescan()

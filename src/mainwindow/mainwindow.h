@@ -190,7 +190,7 @@ private:
     void buildInfoGroup();
     void buildTabs();
     QWidget* newPage(int page);
-    void makePage(int page);
+    QWidget* page(int index);
     void buildWarnings(QWidget* central);
     void buildMenu();
     void afterLoadRefresh(const QByteArray& path, const QString& shown);
@@ -221,10 +221,6 @@ private:
     HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
     InfoDialogs infoDialogs_;
-    AdvancedInfoTab* advancedInfoTab_ = nullptr;  // each null until made
-    VoltageTab* voltageTab_ = nullptr;
-    TimingTab* timingTab_ = nullptr;
-    BootTab* bootTab_ = nullptr;
     QString decimalPoint_;
     QByteArray startupFile_;
     QString currentFile_;       // the current file's name as shown

@@ -40,6 +40,16 @@ inline void ByteStore::setMarkWord(std::size_t word, std::uint64_t bits)
     marks_[word] = bits;
 }
 
+// Compares the live bytes [from, to), piece by piece around the gap, with the
+// bytes snapshotAt(p) gives, calling onWord for each mark word.
+template <class SnapshotAt, class OnWord>
+void ByteStore::compareLive(std::size_t from, std::size_t to, SnapshotAt snapshotAt, OnWord onWord) const
+{
+    bytes_.forEachPiece(from, to, [&](const std::uint8_t* live, std::size_t a, std::size_t b) {
+        compareMarkWords(live, a, b, snapshotAt, onWord);
+    });
+}
+
 // ---- writing ----------------------------------------------------------------
 
 void ByteStore::writeByte(Pos pos, std::uint8_t b) { overwrite(pos, std::span<const std::uint8_t>(&b, 1), Record::Yes); }
@@ -212,11 +222,8 @@ std::size_t ByteStore::unsavedBetween(std::size_t from, std::size_t to) const
     const Snapshot& file = saved();
     to = std::min({to, bytes_.size(), file.size()});
     std::size_t count = 0;
-    bytes_.forEachPiece(from, to, [&](const std::uint8_t* live, std::size_t a, std::size_t b) {
-        compareMarkWords(
-            live, a, b, [&](std::size_t p) { return file.pageFrom(p); },
-            [&](std::size_t, std::uint64_t, std::uint64_t bits) { count += bitCount(bits); });
-    });
+    compareLive(from, to, [&](std::size_t p) { return file.pageFrom(p); },
+                [&](std::size_t, std::uint64_t, std::uint64_t bits) { count += bitCount(bits); });
     return count;
 }
 
@@ -381,10 +388,8 @@ void ByteStore::markWritten(std::size_t from, std::size_t to)
 template <class ReferenceAt>
 void ByteStore::recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt)
 {
-    bytes_.forEachPiece(from, to, [&](const std::uint8_t* live, std::size_t a, std::size_t b) {
-        compareMarkWords(live, a, b, referenceAt, [&](std::size_t word, std::uint64_t mask, std::uint64_t bits) {
-            setMarkWord(word, (marks_[word] & ~mask) | bits);
-        });
+    compareLive(from, to, referenceAt, [&](std::size_t word, std::uint64_t mask, std::uint64_t bits) {
+        setMarkWord(word, (marks_[word] & ~mask) | bits);
     });
 }
 

@@ -182,6 +182,8 @@ private:
     void setMarkWord(std::size_t word, std::uint64_t bits);
     void markWritten(std::size_t from, std::size_t to);
     bool marksExact() const { return written_.empty() && compareFrom_ == nothingToCompare; }
+    template <class SnapshotAt, class OnWord>
+    void compareLive(std::size_t from, std::size_t to, SnapshotAt snapshotAt, OnWord onWord) const;
     template <class ReferenceAt>
     void recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt);
 

@@ -179,28 +179,28 @@ std::uint32_t byteSum(std::span<const std::uint8_t> bytes)
     return sum;
 }
 
-std::uint8_t checksumFor(std::uint32_t sum) { return static_cast<std::uint8_t>((256 - sum) & 0xFF); }
-
-}  // namespace
-
-std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes)
+// The checksum of an image held in two pieces, one after the other: the last
+// byte (the checksum byte itself) takes no part.
+std::uint8_t checksumOver(std::span<const std::uint8_t> front, std::span<const std::uint8_t> back)
 {
-    if (bytes.size() < 2)
+    if (front.size() + back.size() < 2)
         return 0;
-    return checksumFor(byteSum(bytes.first(bytes.size() - 1)));  // the checksum byte itself takes no part
-}
-
-// The same sum over the image's two pieces, so that a gap left by an insert stays.
-std::uint8_t computeChecksum(const ByteStore& image)
-{
-    if (image.byteCount() < 2)
-        return 0;
-    auto [front, back] = image.pieces();
     if (back.empty())
         front = front.first(front.size() - 1);
     else
         back = back.first(back.size() - 1);
-    return checksumFor(byteSum(front) + byteSum(back));
+    return static_cast<std::uint8_t>((256 - byteSum(front) - byteSum(back)) & 0xFF);
+}
+
+}  // namespace
+
+std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes) { return checksumOver(bytes, {}); }
+
+// The image as its two pieces, so that a gap left by an insert stays where it is.
+std::uint8_t computeChecksum(const ByteStore& image)
+{
+    const auto [front, back] = image.pieces();
+    return checksumOver(front, back);
 }
 
 std::string toHex(std::uint32_t value, int digits)

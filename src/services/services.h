@@ -52,6 +52,10 @@ public:
     virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& question) = 0;
     // A line of text; nullopt when the user cancels.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) = 0;
+    // A question answered with one of `answers` (button texts): the first one is
+    // the default, the last one the cautious answer (Cancel) that Escape and closing
+    // the box give. The index of the answer.
+    virtual int choose(QWidget* parent, const QString& question, const QStringList& answers) = 0;
 };
 
 // The set handed to every window.
@@ -91,6 +95,7 @@ class QtPrompts : public Prompts {
 public:
     SaveAnswer askSaveChanges(QWidget* parent, const QString& question) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) override;
+    int choose(QWidget* parent, const QString& question, const QStringList& answers) override;
 };
 
 // Image text (and the program's own tables) is one character per byte; this

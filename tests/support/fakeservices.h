@@ -77,8 +77,16 @@ public:
         return take(textAnswers);
     }
 
+    // The answer's index; with none left the box is closed: the last, cautious answer.
+    int choose(QWidget*, const QString& question, const QStringList& answers) override
+    {
+        questions.push_back(question);
+        return take(choices).value_or(static_cast<int>(answers.size()) - 1);
+    }
+
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> textAnswers;
+    std::deque<int> choices;
     std::vector<QString> questions;
 
 private:

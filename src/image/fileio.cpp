@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <string_view>
 #include <variant>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/filecalls.h"
 #include "image/imageops.h"
 
 namespace sorvane {
@@ -49,6 +54,16 @@ mode_t currentUmask()
     return mask;
 }
 
+FileStamp stampOf(const struct stat& st)
+{
+    return {true,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 constexpr std::int64_t maxImageSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t unknownSizeChunk = 64 * 1024;
 
@@ -82,6 +97,7 @@ ReadResult readImageFile(const std::string& fileName)
         result.error = tooLargeText(fileName);
         return result;
     }
+    result.stamp = stampOf(st);
     // Files of the kernel's pseudo file systems report a size of 0 and still have
     // content: for them the size is not known in advance and they are read to their end.
     const bool sizeKnown = st.st_size > 0;
@@ -135,6 +151,7 @@ struct SaveTarget {
     fs::path path;
     bool exists = false;
     struct stat st {};
+    fs::path folder() const { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 };
 
 constexpr int maxLinkHops = 40;  // as the kernel allows
@@ -169,7 +186,8 @@ std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> byte
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        const ssize_t n =
+            fileCalls().pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -200,109 +218,376 @@ std::optional<std::string> readAllAt(int fd, std::vector<std::uint8_t>& out)
     return std::nullopt;
 }
 
+std::optional<std::string> syncFile(int fd)
+{
+    if (fileCalls().fsync(fd) != 0)
+        return errnoText(errno);
+    return std::nullopt;
+}
+
 // The whole content, then its length, then the disk.
 std::optional<std::string> replaceContent(int fd, std::span<const std::uint8_t> bytes)
 {
     if (auto error = writeAllAt(fd, bytes))
         return error;
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         return errnoText(errno);
+    return syncFile(fd);
+}
+
+// The file holds exactly `bytes`.
+bool holds(int fd, std::span<const std::uint8_t> bytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(bytes.size()))
+        return false;
+    std::vector<std::uint8_t> now(bytes.size());
+    return !readAllAt(fd, now) && std::equal(now.begin(), now.end(), bytes.begin(), bytes.end());
+}
+
+FileStamp stampOfFd(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? stampOf(st) : FileStamp{};
+}
+
+void syncFolder(const fs::path& folder)
+{
+    Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.valid())
+        fileCalls().fsync(dirFd.get());
+}
+
+// ---- temporary files ----------------------------------------------------------------
+
+// New content is written to ".sorvane-" and six letters or digits (mkstemp's).
+// A short name: a name of up to 255 bytes plus a suffix would pass the limit.
+constexpr std::string_view tempPrefix = ".sorvane-";
+constexpr std::size_t tempRandomLength = 6;
+
+bool isTemporaryName(std::string_view name)
+{
+    if (name.size() != tempPrefix.size() + tempRandomLength || !name.starts_with(tempPrefix))
+        return false;
+    const std::string_view random = name.substr(tempPrefix.size());
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A temporary file in a folder, locked for as long as it lives: that lock is what
+// tells a running save's file from one a killed save abandoned. Removed unless
+// it was renamed away.
+class TempFile {
+public:
+    static std::unique_ptr<TempFile> make(const fs::path& folder, int& err)
+    {
+        // A save that cleans up might take a new file for an abandoned one in the
+        // moment before it is locked; the name is then gone, and another is made.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string name = (folder / (std::string(tempPrefix) + "XXXXXX")).string();
+            const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd < 0) {
+                err = errno;
+                return nullptr;
+            }
+            auto temp = std::unique_ptr<TempFile>(new TempFile(fd, name));
+            if (temp->locked())
+                return temp;
+        }
+        err = EAGAIN;
+        return nullptr;
+    }
+    ~TempFile()
+    {
+        if (!renamed_)
+            ::unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_.get(); }
+    const std::string& path() const { return path_; }
+    // Closes the file for writing, reporting what close reports; the lock stays.
+    int closeWriting() { return fd_.close() == 0 ? 0 : errno; }
+    // The file was renamed: there is nothing left to remove.
+    void renamed() { renamed_ = true; }
+
+private:
+    TempFile(int fd, std::string path) : fd_(fd), lock_(::dup(fd)), path_(std::move(path)) {}
+
+    bool locked()
+    {
+        // A file system without locks cannot tell: the file is used all the same.
+        if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            return false;
+        struct stat mine {}, named {};
+        return ::fstat(fd_.get(), &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 && sameFile(mine, named);
+    }
+
+    Fd fd_;
+    Fd lock_;  // a second descriptor, so the lock outlives the close of the first
+    std::string path_;
+    bool renamed_ = false;
+};
+
+// Removes the temporary files of killed saves in the folder: those nobody holds
+// a lock on. The old-content copies are never among them.
+void removeAbandonedTemporaries(const fs::path& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const fs::path path = folder / entry->d_name;
+        Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held {}, named {};
+        if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;  // a running save holds it (or the file system cannot say)
+        if (::lstat(path.c_str(), &named) == 0 && sameFile(held, named))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+// ---- the old-content copy of a save in place -------------------------------------------
+
+constexpr std::string_view oldCopyPrefix = ".sorvane-old-";
+constexpr std::size_t nameMax = 255;  // bytes of one name in a folder
+
+std::uint64_t nameHash(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : name)
+        hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    return hash;
+}
+
+std::string oldCopyName(std::string_view name)
+{
+    if (oldCopyPrefix.size() + name.size() <= nameMax)
+        return std::string(oldCopyPrefix) + std::string(name);
+    // Too long to take whole: as much of it as fits, not cut inside a UTF-8
+    // character, and a hash of the whole name to tell such names apart.
+    char hash[18];
+    std::snprintf(hash, sizeof hash, "-%016llx", static_cast<unsigned long long>(nameHash(name)));
+    std::size_t keep = nameMax - oldCopyPrefix.size() - (sizeof hash - 1);
+    while (keep > 0 && (static_cast<std::uint8_t>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return std::string(oldCopyPrefix) + std::string(name.substr(0, keep)) + hash;
+}
+
+fs::path oldCopyPath(const SaveTarget& target) { return target.folder() / oldCopyName(target.path.filename().string()); }
+
+bool isThere(const fs::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A complete, synced copy of `old` under the name `copy`, or why there is none.
+std::optional<std::string> keepOldContent(const fs::path& folder, const fs::path& copy,
+                                          std::span<const std::uint8_t> old)
+{
+    int err = 0;
+    const auto temp = TempFile::make(folder, err);
+    if (!temp)
+        return errnoText(err);
+    if (auto error = writeAllAt(temp->fd(), old))
+        return error;
+    if (auto error = syncFile(temp->fd()))
+        return error;
+    if (temp->closeWriting() != 0)
+        return errnoText(errno);
+    // A link never replaces a copy that is there already; the temporary name goes
+    // with the temporary file.
+    if (::link(temp->path().c_str(), copy.c_str()) != 0) {
+        const int linkErr = errno;
+        if (linkErr == EEXIST || ::rename(temp->path().c_str(), copy.c_str()) != 0)
+            return errnoText(linkErr);
+        temp->renamed();
+    }
+    syncFolder(folder);
     return std::nullopt;
 }
+
+void removeOldContent(const fs::path& folder, const fs::path& copy)
+{
+    ::unlink(copy.c_str());
+    syncFolder(folder);
+}
+
+// What the save in place leans on should it be cut off: a copy it keeps first, or,
+// for a restore, the copy that is there already.
+enum class SafetyCopy { Make, AlreadyThere };
 
 // For a file a rename cannot keep what it is (another name links to it, its owner
 // cannot be given to a new file, its folder takes no new file): the file itself is
-// overwritten. Its old content is read first and written back if anything fails.
-std::optional<std::string> overwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> bytes,
-                                            bool* openFailed)
+// overwritten, once its old content is safe in a copy beside it.
+WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> bytes, SafetyCopy safety)
 {
+    WriteOutcome out;
     Fd fd(::open(target.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid())
-        return errnoText(errno);
-    std::vector<std::uint8_t> old(static_cast<std::size_t>(target.st.st_size));
-    if (auto error = readAllAt(fd.get(), old))
-        return error;
-    if (openFailed)
-        *openFailed = false;
-    if (auto error = replaceContent(fd.get(), bytes)) {
-        if (replaceContent(fd.get(), old))
-            return *error + " (the old content could not be written back either)";
-        return error;
+    if (!fd.valid()) {
+        out.error = errnoText(errno);
+        return out;
     }
-    if (fd.close() != 0)
-        return errnoText(errno);
-    return std::nullopt;
+    const fs::path copy = oldCopyPath(target);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        out.error = errnoText(errno);
+        return out;
+    }
+    std::vector<std::uint8_t> old(static_cast<std::size_t>(st.st_size));
+    if (auto error = readAllAt(fd.get(), old)) {
+        out.error = *error;
+        return out;
+    }
+    if (safety == SafetyCopy::Make) {
+        if (isThere(copy)) {
+            out.error = "It has to be written in place, and " + copy.string() +
+                        " still holds its content from before an interrupted save: restore or remove that "
+                        "copy first. The file was left as it was.";
+            return out;
+        }
+        if (auto error = keepOldContent(target.folder(), copy, old)) {
+            out.error = "It has to be written in place, and no copy of its old content could be kept beside it (" +
+                        *error + "). The file was left as it was.";
+            return out;
+        }
+    }
+    out.beforeWriting = false;
+    std::optional<std::string> error = replaceContent(fd.get(), bytes);
+    if (error && safety == SafetyCopy::Make) {
+        replaceContent(fd.get(), old);
+        if (holds(fd.get(), old)) {
+            removeOldContent(target.folder(), copy);
+            out.error = *error;
+            return out;
+        }
+    }
+    out.stamp = stampOfFd(fd.get());
+    if (!error && fd.close() != 0)
+        error = errnoText(errno);
+    if (error) {
+        out.error = *error;
+        out.left = FileLeft::Damaged;
+        out.keptCopy = copy.string();
+        return out;
+    }
+    removeOldContent(target.folder(), copy);
+    return out;
 }
 
-// A short temporary name: a name of up to 255 bytes plus a suffix would pass the limit.
-constexpr const char* tempPattern = ".sorvane-XXXXXX";
+WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t> bytes, SafetyCopy safety)
+{
+    WriteOutcome out;
+    out.left = target.exists ? FileLeft::AsItWas : FileLeft::NotCreated;
+    if (target.exists && (!S_ISREG(target.st.st_mode) || ::access(target.path.c_str(), W_OK) != 0)) {
+        out.error = "cannot write to this file";
+        return out;
+    }
+    const fs::path folder = target.folder();
+    removeAbandonedTemporaries(folder);
+    if (target.exists && target.st.st_nlink > 1)
+        return overwriteInPlace(target, bytes, safety);
+
+    int err = 0;
+    const auto temp = TempFile::make(folder, err);
+    if (!temp) {
+        if (target.exists && (err == EACCES || err == EPERM))
+            return overwriteInPlace(target, bytes, safety);
+        out.error = errnoText(err);
+        return out;
+    }
+    if (target.exists && ::fchown(temp->fd(), target.st.st_uid, target.st.st_gid) != 0)
+        return overwriteInPlace(target, bytes, safety);  // the new file would belong to someone else
+    // mkstemp makes the file private; give it the old file's mode (after the owner,
+    // since a change of owner clears set-user-ID), or for a new file the mode any
+    // program would give it under the user's umask.
+    if (::fchmod(temp->fd(), target.exists ? (target.st.st_mode & 07777) : (0666 & ~currentUmask())) != 0) {
+        out.error = errnoText(errno);
+        return out;
+    }
+    out.beforeWriting = false;
+    std::optional<std::string> error = writeAllAt(temp->fd(), bytes);
+    if (!error)
+        error = syncFile(temp->fd());
+    out.stamp = stampOfFd(temp->fd());
+    if (!error && temp->closeWriting() != 0)
+        error = errnoText(errno);
+    if (!error && ::rename(temp->path().c_str(), target.path.c_str()) != 0)
+        error = errnoText(errno);
+    if (error) {
+        out.error = *error;
+        return out;
+    }
+    temp->renamed();
+    syncFolder(folder);  // makes the rename itself durable
+    return out;
+}
 
 }  // namespace
 
-std::optional<std::string> writeFileAtomically(const std::string& fileName,
-                                               std::span<const std::uint8_t> bytes, bool* openFailed)
+FileCalls& fileCalls()
 {
-    if (openFailed)
-        *openFailed = true;
+    static FileCalls calls{::pwrite, ::fsync};
+    return calls;
+}
+
+FileStamp fileStamp(const std::string& fileName)
+{
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 ? stampOf(st) : FileStamp{};
+}
+
+WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes)
+{
+    auto resolved = resolveSaveTarget(fileName);
+    if (auto* error = std::get_if<std::string>(&resolved)) {
+        WriteOutcome out;
+        out.error = *error;
+        return out;
+    }
+    return writeTarget(std::get<SaveTarget>(resolved), bytes, SafetyCopy::Make);
+}
+
+std::string oldContentCopy(const std::string& fileName)
+{
+    auto resolved = resolveSaveTarget(fileName);
+    const SaveTarget* target = std::get_if<SaveTarget>(&resolved);
+    return target ? oldCopyPath(*target).string() : std::string();
+}
+
+std::optional<std::string> interruptedSaveCopy(const std::string& fileName)
+{
+    const std::string copy = oldContentCopy(fileName);
+    struct stat st {};
+    if (copy.empty() || ::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return copy;
+}
+
+std::optional<std::string> restoreOldContent(const std::string& fileName)
+{
     auto resolved = resolveSaveTarget(fileName);
     if (auto* error = std::get_if<std::string>(&resolved))
         return *error;
     const SaveTarget& target = std::get<SaveTarget>(resolved);
-    if (target.exists && (!S_ISREG(target.st.st_mode) || ::access(target.path.c_str(), W_OK) != 0))
-        return "cannot write to this file";
-    if (target.exists && target.st.st_nlink > 1)
-        return overwriteInPlace(target, bytes, openFailed);
-
-    const fs::path dir = target.path.has_parent_path() ? target.path.parent_path() : fs::path(".");
-    std::string tmpl = (dir / tempPattern).string();
-    Fd fd(::mkstemp(tmpl.data()));
-    if (!fd.valid()) {
-        const int err = errno;
-        if (target.exists && (err == EACCES || err == EPERM))
-            return overwriteInPlace(target, bytes, openFailed);
-        return errnoText(err);
-    }
-    const std::string tmpName = tmpl;
-    auto fail = [&](int err) -> std::optional<std::string> {
-        fd.close();
-        ::unlink(tmpName.c_str());
-        return errnoText(err);
-    };
-    if (target.exists && ::fchown(fd.get(), target.st.st_uid, target.st.st_gid) != 0) {
-        // The new file would belong to someone else than the old one did.
-        fd.close();
-        ::unlink(tmpName.c_str());
-        return overwriteInPlace(target, bytes, openFailed);
-    }
-    // mkstemp makes the file private; give it the old file's mode (after the owner,
-    // since a change of owner clears set-user-ID), or for a new file the mode any
-    // program would give it under the user's umask.
-    if (::fchmod(fd.get(), target.exists ? (target.st.st_mode & 07777) : (0666 & ~currentUmask())) != 0)
-        return fail(errno);
-    if (openFailed)
-        *openFailed = false;
-
-    if (auto error = writeAllAt(fd.get(), bytes)) {
-        fd.close();
-        ::unlink(tmpName.c_str());
-        return error;
-    }
-    if (::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (fd.close() != 0) {
-        const int err = errno;
-        ::unlink(tmpName.c_str());
-        return errnoText(err);
-    }
-    if (::rename(tmpName.c_str(), target.path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpName.c_str());
-        return errnoText(err);
-    }
-    // Make the rename itself durable.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.valid())
-        ::fsync(dirFd.get());
+    const fs::path copy = oldCopyPath(target);
+    ReadResult old = readImageFile(copy.string());
+    if (!old.ok())
+        return copy.string() + ": " + old.error;
+    const WriteOutcome written = writeTarget(target, old.bytes, SafetyCopy::AlreadyThere);
+    if (!written.ok())
+        return written.error + "\nThe copy " + copy.string() + " was kept.";
+    removeOldContent(target.folder(), copy);
     return std::nullopt;
 }
 
@@ -313,27 +598,41 @@ void ignoreFileSizeSignal()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+
+std::string whatWasLeft(const WriteOutcome& outcome, const std::string& fileName)
+{
+    switch (outcome.left) {
+    case FileLeft::AsItWas: return "The file " + fileName + " was left as it was.";
+    case FileLeft::NotCreated: return "The file " + fileName + " was not created.";
+    case FileLeft::Damaged: break;
+    }
+    return "The old content could not be written back: the file " + fileName +
+           " may be damaged. Its old content is kept in " + outcome.keptCopy + ".";
+}
+
+}  // namespace
+
 SaveResult saveImageFile(ByteStore& image, const std::string& fileName)
 {
     if (image.empty())
-        return {SaveStatus::Empty, nothingToSaveText};
+        return {SaveStatus::Empty, nothingToSaveText, {}};
     // The checksum goes into the last byte as a plain store: no mark, no redraw.
     image.commitStep();
     const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
     image.writeByte(image.byteCount() - 1, computeChecksum(image));
-    bool openFailed = false;
-    const auto error = writeFileAtomically(fileName, image.bytes(), &openFailed);
-    if (error && openFailed)
+    const WriteOutcome outcome = writeFileAtomically(fileName, image.bytes());
+    if (!outcome.ok() && outcome.beforeWriting)
         image.writeByte(image.byteCount() - 1, previousLast);  // nothing was written: the last byte stays
     image.commitStep(StepJoin::Previous);
-    if (!error) {
+    if (outcome.ok()) {
         image.markSaved();
-        return {SaveStatus::Saved, savedText};
+        return {SaveStatus::Saved, savedText, outcome.stamp};
     }
     // The described first line, then why: a missing folder, a loop of links.
-    if (openFailed)
-        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + *error};
-    return {SaveStatus::WriteFailed, *error + "\nThe file " + fileName + " was left as it was."};
+    if (outcome.beforeWriting)
+        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + outcome.error, {}};
+    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), {}};
 }
 
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages)

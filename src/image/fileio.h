@@ -18,9 +18,28 @@ inline constexpr const char* cantSavePrefix = "Error cant save file: ";
 inline constexpr const char* nothingToSaveText = "Nothing to save: no image is loaded.";
 inline constexpr const char* emptyImageText = "Nothing to save: the image is empty.";
 
+// Which file a name leads to and the state it is in: device and inode, size and
+// the time of the last change to the nanosecond. When the stamp taken now differs
+// from the one taken at the load (or the last save), another program has written
+// or replaced the file since.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the file the name leads to (links followed); exists is false when
+// there is none.
+FileStamp fileStamp(const std::string& fileName);
+
 struct ReadResult {
     ImageBytes bytes;
     std::string error;  // empty when the whole file was read
+    FileStamp stamp;    // the file that was read, as it was opened
     bool ok() const { return error.empty(); }
 };
 
@@ -35,6 +54,7 @@ enum class SaveStatus { Saved, Empty, CannotOpen, WriteFailed };
 struct SaveResult {
     SaveStatus status;
     std::string message;  // what the user is told
+    FileStamp stamp;      // the file as saved
     bool ok() const { return status == SaveStatus::Saved; }
 };
 
@@ -49,20 +69,45 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName);
 // The same, reporting the outcome through messages ("File saved." on success).
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages);
 
-// Writes bytes so that a failure leaves the old file as it was; the error
-// description on failure, nullopt on success. `openFailed` tells whether the
-// failure happened before any byte was written.
+// What a failed write left of the file.
+enum class FileLeft { AsItWas, NotCreated, Damaged };
+
+struct WriteOutcome {
+    std::string error;          // empty when every byte is on disk
+    bool beforeWriting = true;  // the failure came before any byte was written
+    FileLeft left = FileLeft::AsItWas;
+    std::string keptCopy;       // Damaged: where the file's old content is kept
+    FileStamp stamp;            // the file as written
+    bool ok() const { return error.empty(); }
+};
+
+// Writes bytes so that a failure leaves the old file as it was.
 //
 // Symbolic links are followed to the file they finally name (a dangling link's
 // target is created; a loop is reported). The bytes normally go to a temporary
 // file in the same folder, which then replaces the file with the old file's owner,
 // group and mode. Where that would change what the file is (other hard links to
 // it, an owner the saver cannot give away, a folder that takes no new file), the
-// file is overwritten in place instead: its old content is read first and
-// written back if the write fails.
-std::optional<std::string> writeFileAtomically(const std::string& fileName,
-                                               std::span<const std::uint8_t> bytes,
-                                               bool* openFailed = nullptr);
+// file is overwritten in place instead, and only once a complete, synced copy of
+// its old content is kept beside it (oldContentCopy); the copy goes once the new
+// content is on disk. Where no copy can be kept, nothing is written.
+//
+// Every save first removes the temporary files of saves that were killed in that
+// folder: those no running save holds a lock on.
+WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes);
+
+// Where a save in place keeps the old content of fileName while it writes: a
+// hidden file beside the one the name leads to, ".sorvane-old-" and its name (a
+// long name is cut and a hash of it added).
+std::string oldContentCopy(const std::string& fileName);
+
+// The old-content copy a save that was killed left beside fileName; nullopt when
+// there is none.
+std::optional<std::string> interruptedSaveCopy(const std::string& fileName);
+
+// Writes the kept old content back over fileName with a save's care, then removes
+// the copy. The error on failure (the copy then stays), nullopt on success.
+std::optional<std::string> restoreOldContent(const std::string& fileName);
 
 // Both programs call this at start: a file-size limit then fails a save with a
 // message instead of killing the program.

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { FullDisk, FolderTarget, DanglingLink, HardLink, GroupShared };
+enum class Fault { FullDisk, FolderTarget, DanglingLink, HardLink, GroupShared, GroupSharedClosedFolder };
 
 struct FaultCase {
     const char* name;
@@ -83,10 +83,15 @@ TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
         args.push_back("--in-place");
         break;
     case Fault::GroupShared:
+    case Fault::GroupSharedClosedFolder:
         if (::geteuid() != 0)
             GTEST_SKIP() << "running the program as another user needs root";
-        shareWithTheGroup(dir.path(), source);
+        shareWithTheGroup(dir.path(), source, fault == Fault::GroupShared ? 0775 : 0755);
         watched = source;
+        if (fault == Fault::GroupSharedClosedFolder) {
+            old = image;
+            error = noRoomForTheOldContent(source);
+        }
         args.push_back("--in-place");
         asWho = "setpriv --reuid=" + std::to_string(groupMember) + " --regid=" + std::to_string(sharingGroup) +
                 " --clear-groups ";
@@ -122,7 +127,7 @@ TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
         EXPECT_EQ(slurp(source), slurp(watched));
         EXPECT_EQ(statOf(source).st_ino, statOf(watched).st_ino);
     }
-    if (fault == Fault::GroupShared) {
+    if (fault == Fault::GroupShared || fault == Fault::GroupSharedClosedFolder) {
         const struct stat st = statOf(source);
         EXPECT_EQ(st.st_uid, 0u);
         EXPECT_EQ(st.st_gid, sharingGroup);
@@ -135,5 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliSaveFault,
                                            FaultCase{"TargetIsAFolder", Fault::FolderTarget},
                                            FaultCase{"DanglingLink", Fault::DanglingLink},
                                            FaultCase{"HardLink", Fault::HardLink},
-                                           FaultCase{"GroupSharedFileSavedByAMember", Fault::GroupShared}),
+                                           FaultCase{"GroupSharedFileSavedByAMember", Fault::GroupShared},
+                                           FaultCase{"GroupSharedFileInAFolderTheMemberCannotWriteTo",
+                                                     Fault::GroupSharedClosedFolder}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,7 @@
 #include "image/fileio.h"
 
+#include "image/filecalls.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -303,6 +305,24 @@ struct stat statOf(const fs::path& p)
     return st;
 }
 
+// The new-content temporary files in a folder (".sorvane-" and six characters).
+std::vector<std::string> temporaryNames(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : dir.entries())
+        if (name.starts_with(".sorvane-") && !name.starts_with(".sorvane-old-"))
+            names.push_back(name);
+    return names;
+}
+
+std::string repeatedUtf8(const char* text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // Runs `body` in a child process and returns its exit code (-1 when it did not exit).
 template <class F>
 int inChild(F body)
@@ -406,14 +426,27 @@ TEST(SaveImageFile, KeepsOwnerGroupAndModeOfTheFileItReplaces)
     }
 }
 
-TEST(SaveImageFile, GroupMemberSavesASharedFileInAFolderItCannotWriteTo)
+// A member of the group saves a group-shared file of root's. Its folder either
+// takes the member's files (the old content is copied beside the file, which is
+// then written in place) or does not: then no copy can be kept, and the file is
+// not touched at all.
+struct SharedFolderCase {
+    const char* name;
+    mode_t folderMode;  // the folder belongs to root and the group
+    bool saves;
+};
+
+class GroupMemberSave : public ::testing::TestWithParam<SharedFolderCase> {};
+
+TEST_P(GroupMemberSave, KeepsOwnerGroupAndModeOrLeavesTheFileAsItWas)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "switching to another user needs root";
     TempDir dir;
     const gid_t group = 4242;
     const uid_t member = 4343;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the member may not add files here
+    ASSERT_EQ(::chown(dir.path().c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), GetParam().folderMode), 0);
     const fs::path file = dir / "shared.rom";
     spit(file, {9, 9, 9});
     ASSERT_EQ(::chown(file.c_str(), 0, group), 0);
@@ -422,15 +455,249 @@ TEST(SaveImageFile, GroupMemberSavesASharedFileInAFolderItCannotWriteTo)
     const int code = inChild([&] {
         if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(member) != 0)
             return 2;
-        return saveImageFile(image, file.string()).ok() ? 0 : 1;
+        const SaveResult r = saveImageFile(image, file.string());
+        if (r.ok())
+            return 0;
+        const bool told = r.message == "Error cant save file: " + file.string() +
+                                           "\nIt has to be written in place, and no copy of its old content could be "
+                                           "kept beside it (Permission denied). The file was left as it was.";
+        return told ? 1 : 3;
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, GetParam().saves ? 0 : 1);
     const struct stat st = statOf(file);
     EXPECT_EQ(st.st_uid, 0u);  // still the owner's, and still writable by the group
     EXPECT_EQ(st.st_gid, group);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
-    EXPECT_THAT(slurp(file), ElementsAre(1, 2, 0xFD));
+    EXPECT_THAT(slurp(file), GetParam().saves ? ElementsAre(1, 2, 0xFD) : ElementsAre(9, 9, 9));
     EXPECT_THAT(dir.entries(), ElementsAre("shared.rom"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupMemberSave,
+                         ::testing::Values(SharedFolderCase{"FolderTheMemberMayWriteTo", 0775, true},
+                                           SharedFolderCase{"FolderTheMemberMayNotWriteTo", 0755, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- faults injected into the calls a save makes ---------------------------------------
+
+namespace {
+
+// Which file a fault hits: the file saved (by its inode) or any other the save writes.
+enum class Where { Target, Other };
+ino_t faultTarget = 0;
+Where faultWhere = Where::Target;
+
+bool faultHits(int fd)
+{
+    struct stat st {};
+    ::fstat(fd, &st);
+    return S_ISREG(st.st_mode) && (st.st_ino == faultTarget) == (faultWhere == Where::Target);
+}
+
+// Half of the first write the fault hits goes through, then the process is killed.
+ssize_t killedWrite(int fd, const void* data, std::size_t count, off_t offset)
+{
+    if (!faultHits(fd))
+        return ::pwrite(fd, data, count, offset);
+    if (::pwrite(fd, data, count / 2, offset) >= 0)
+        ::fsync(fd);
+    ::raise(SIGKILL);
+    return -1;
+}
+
+int failedSync(int fd)
+{
+    if (!faultHits(fd))
+        return ::fsync(fd);
+    errno = EIO;
+    return -1;
+}
+
+// The system's calls again once a test is over, also when it failed.
+struct FaultScope {
+    FaultScope(const fs::path& target, Where where)
+    {
+        faultTarget = statOf(target).st_ino;
+        faultWhere = where;
+    }
+    ~FaultScope() { fileCalls() = FileCalls{::pwrite, ::fsync}; }
+};
+
+std::vector<std::string> sortedEntries(const TempDir& dir)
+{
+    std::vector<std::string> names = dir.entries();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+struct KillCase {
+    const char* name;
+    Where where;  // the copy of the old content (Other) or the file itself
+};
+
+class KilledSaveInPlace : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledSaveInPlace, LeavesTheFileWholeOrItsOldContentToRestore)
+{
+    TempDir dir;
+    const Bytes old = BiosBuilder(8192).bytes();
+    const fs::path file = dir / "card.rom";
+    spit(file, old);
+    fs::create_hard_link(file, dir / "other.rom");  // a rename would part the two: written in place
+    ByteStore image = BiosBuilder(16384).store();
+    image.writeByte(coreClockPos, 0x90);
+
+    const int code = inChild([&] {
+        FaultScope fault(file, GetParam().where);
+        fileCalls().pwrite = killedWrite;
+        saveImageFile(image, file.string());
+        return 0;  // not reached: the save is killed in its write
+    });
+    EXPECT_EQ(code, -1) << "the save was not killed";
+
+    const std::string copy = (dir / ".sorvane-old-card.rom").string();
+    if (GetParam().where == Where::Other) {
+        // Killed while its copy was written: the file was not touched yet, and a
+        // half copy is an abandoned temporary file, not an old-content copy.
+        EXPECT_EQ(slurp(file), old);
+        EXPECT_EQ(interruptedSaveCopy(file.string()), std::nullopt);
+        EXPECT_EQ(temporaryNames(dir).size(), 1u);
+    } else {
+        EXPECT_NE(slurp(file), old) << "the kill came before the file was written";
+        ASSERT_EQ(interruptedSaveCopy(file.string()), copy);
+        EXPECT_EQ(interruptedSaveCopy((dir / "other.rom").string()), std::nullopt) << "the copy is named for card.rom";
+        EXPECT_EQ(restoreOldContent(file.string()), std::nullopt);
+        EXPECT_EQ(slurp(file), old);
+        EXPECT_EQ(slurp(dir / "other.rom"), old) << "restored in place: both names still share the file";
+        EXPECT_EQ(interruptedSaveCopy(file.string()), std::nullopt);
+    }
+    // The next save goes through and leaves nothing of the killed one behind.
+    ASSERT_TRUE(saveImageFile(image, file.string()).ok());
+    EXPECT_EQ(slurp(dir / "other.rom"), allBytes(image));
+    EXPECT_THAT(sortedEntries(dir), ElementsAre("card.rom", "other.rom"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KilledSaveInPlace,
+                         ::testing::Values(KillCase{"WhileTheOldContentIsCopied", Where::Other},
+                                           KillCase{"WhileTheFileIsWritten", Where::Target}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SyncCase {
+    const char* name;
+    bool hardLinked;  // written in place
+    bool exists;
+    Where where;
+    SaveStatus status;
+    const char* tail;  // the message after the file's name
+};
+
+class FailedSync : public ::testing::TestWithParam<SyncCase> {};
+
+TEST_P(FailedSync, IsReportedAndLeavesTheOldFile)
+{
+    const SyncCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "card.rom";
+    const Bytes old = BiosBuilder(4096).bytes();
+    if (c.exists)
+        spit(file, old);
+    if (c.hardLinked)
+        fs::create_hard_link(file, dir / "other.rom");
+    ByteStore image = BiosBuilder(4096).store();
+    image.writeByte(coreClockPos, 0x90);
+    SaveResult r{};
+    {
+        FaultScope fault(c.exists ? file : dir.path(), c.where);
+        fileCalls().fsync = failedSync;
+        r = saveImageFile(image, file.string());
+    }
+    EXPECT_EQ(r.status, c.status);
+    const std::string name = file.string();
+    if (c.status == SaveStatus::CannotOpen)
+        EXPECT_EQ(r.message, "Error cant save file: " + name + c.tail);
+    else
+        EXPECT_EQ(r.message, "Input/output error\nThe file " + name + c.tail);
+    if (c.exists)
+        EXPECT_EQ(slurp(file), old);
+    else
+        EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(image.hasUnsavedChanges());
+    EXPECT_THAT(temporaryNames(dir), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedSync,
+    ::testing::Values(
+        SyncCase{"NewContentBeforeTheRename", false, true, Where::Other, SaveStatus::WriteFailed,
+                 " was left as it was."},
+        SyncCase{"NewFile", false, false, Where::Other, SaveStatus::WriteFailed, " was not created."},
+        SyncCase{"CopyOfTheOldContent", true, true, Where::Other, SaveStatus::CannotOpen,
+                 "\nIt has to be written in place, and no copy of its old content could be kept beside it "
+                 "(Input/output error). The file was left as it was."},
+        SyncCase{"FileWrittenInPlace", true, true, Where::Target, SaveStatus::WriteFailed, " was left as it was."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveImageFile, RemovesTheTemporaryFilesOfKilledSavesButNoneInUseAndNoOldContent)
+{
+    TempDir dir;
+    const fs::path file = dir / "card.rom";
+    spit(file, {1, 2, 3});
+    for (const char* name : {".sorvane-AbC123", ".sorvane-x9Y8z7", ".sorvane-LiVe42", ".sorvane-old-card.rom",
+                             ".sorvane-old-other.rom", ".sorvane-notes"})
+        spit(dir / name, Bytes(100, 7));
+    // A save running now holds its temporary file locked.
+    const int live = ::open((dir / ".sorvane-LiVe42").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+    ByteStore image = imageOf({4, 0});
+    ASSERT_TRUE(saveImageFile(image, file.string()).ok());
+    ::close(live);
+    EXPECT_THAT(sortedEntries(dir), ElementsAre(".sorvane-LiVe42", ".sorvane-notes", ".sorvane-old-card.rom",
+                                                ".sorvane-old-other.rom", "card.rom"));
+    EXPECT_THAT(slurp(dir / ".sorvane-old-card.rom"), ::testing::Each(7)) << "an old-content copy is never touched";
+}
+
+TEST(SaveImageFile, InPlaceBesideAnOldContentCopyNobodyRestoredIsRefused)
+{
+    TempDir dir;
+    const fs::path file = dir / "card.rom";
+    spit(file, {5, 5});
+    fs::create_hard_link(file, dir / "other.rom");
+    spit(dir / ".sorvane-old-card.rom", {1, 1});
+    ByteStore image = imageOf({6, 0});
+    const SaveResult r = saveImageFile(image, file.string());
+    EXPECT_EQ(r.message, "Error cant save file: " + file.string() + "\nIt has to be written in place, and " +
+                             (dir / ".sorvane-old-card.rom").string() +
+                             " still holds its content from before an interrupted save: restore or remove that copy "
+                             "first. The file was left as it was.");
+    EXPECT_THAT(slurp(file), ElementsAre(5, 5));
+    EXPECT_THAT(slurp(dir / ".sorvane-old-card.rom"), ElementsAre(1, 1));
+}
+
+TEST(OldContentCopy, IsNamedForTheFileItBelongsToWithinTheLimitOfAName)
+{
+    TempDir dir;
+    const std::string longA = std::string(250, 'a') + ".rom";
+    const std::string longB = std::string(250, 'a') + ".bin";
+    const std::string longUtf8 = std::string(241, 'b') + repeatedUtf8("\u00E9", 7);  // 255 bytes
+    EXPECT_EQ(fs::path(oldContentCopy((dir / "card.rom").string())).filename(), ".sorvane-old-card.rom");
+    EXPECT_EQ(fs::path(oldContentCopy((dir / "caf\xE9.rom").string())).filename(), ".sorvane-old-caf\xE9.rom");
+    const std::string a = fs::path(oldContentCopy((dir / longA).string())).filename().string();
+    const std::string b = fs::path(oldContentCopy((dir / longB).string())).filename().string();
+    const std::string u = fs::path(oldContentCopy((dir / longUtf8).string())).filename().string();
+    for (const std::string& name : {a, b, u}) {
+        EXPECT_LE(name.size(), 255u) << name;
+        EXPECT_TRUE(name.starts_with(".sorvane-old-bbb") || name.starts_with(".sorvane-old-aaa")) << name;
+    }
+    EXPECT_NE(a, b);
+    // Not cut inside a character: what is kept of the name is still UTF-8.
+    const std::string kept = u.substr(0, u.rfind('-'));
+    EXPECT_TRUE(kept.back() != '\xC3') << kept;
+    // Through a link the copy lies beside the file the link names.
+    fs::create_directory(dir / "real");
+    spit(dir / "real" / "x.rom", {1});
+    fs::create_symlink("real/x.rom", dir / "link.rom");
+    EXPECT_EQ(oldContentCopy((dir / "link.rom").string()), (dir / "real" / ".sorvane-old-x.rom").string());
 }
 
 // ---- saving and the edit history ------------------------------------------------

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { FullDisk, VanishedFolder, FolderTarget, DanglingLink, HardLink, GroupShared };
+enum class Fault { FullDisk, VanishedFolder, FolderTarget, DanglingLink, HardLink, GroupShared, GroupSharedClosedFolder };
 
 QString qPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
 
@@ -72,6 +72,7 @@ private slots:
         QTest::newRow("dangling symbolic link") << Fault::DanglingLink;
         QTest::newRow("hard-linked file") << Fault::HardLink;
         QTest::newRow("group-shared file saved by a member") << Fault::GroupShared;
+        QTest::newRow("group-shared file in a folder the member cannot write to") << Fault::GroupSharedClosedFolder;
     }
     void saveKeepsTheOldFileOrWritesTheNewOneWhole()
     {
@@ -119,12 +120,15 @@ private slots:
             scene.saves = true;
             break;
         case Fault::GroupShared:
+        case Fault::GroupSharedClosedFolder:
             if (::geteuid() != 0)
                 QSKIP("saving as another user needs root");
             spit(dir / "card.rom", image);
-            shareWithTheGroup(dir.path(), dir / "card.rom");
+            shareWithTheGroup(dir.path(), dir / "card.rom", fault == Fault::GroupShared ? 0775 : 0755);
             scene.watched = dir / "card.rom";
-            scene.saves = true;
+            scene.saves = fault == Fault::GroupShared;
+            scene.old = image;
+            scene.message = noRoomForTheOldContent(scene.watched.string());
             break;
         }
         if (!fs::exists(scene.load))
@@ -139,13 +143,14 @@ private slots:
 
         if (fault == Fault::VanishedFolder)
             fs::remove_all(dir / "gone");
-        if (fault == Fault::GroupShared) {
+        const bool asMember = fault == Fault::GroupShared || fault == Fault::GroupSharedClosedFolder;
+        if (asMember) {
             // Only the effective IDs change, so the test can switch back.
             QCOMPARE(::setegid(sharingGroup), 0);
             QCOMPARE(::seteuid(groupMember), 0);
         }
         save(app, scene);
-        if (fault == Fault::GroupShared) {
+        if (asMember) {
             QCOMPARE(::seteuid(0), 0);
             QCOMPARE(::setegid(0), 0);
         }
@@ -171,7 +176,8 @@ private slots:
         case Fault::HardLink:
             QCOMPARE(statOf(dir / "card.rom").st_ino, statOf(dir / "other.rom").st_ino);
             break;
-        case Fault::GroupShared: {
+        case Fault::GroupShared:
+        case Fault::GroupSharedClosedFolder: {
             const struct stat st = statOf(dir / "card.rom");
             QCOMPARE(st.st_uid, uid_t{0});
             QCOMPARE(st.st_gid, sharingGroup);

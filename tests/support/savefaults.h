@@ -52,14 +52,25 @@ private:
 inline constexpr gid_t sharingGroup = 4242;
 inline constexpr uid_t groupMember = 4343;
 
-// A file owned by root and shared with the group (0664), in a folder only root may
-// add files to (0755): a rename cannot replace it without changing its owner, so
-// the member's save must write it in place.
-inline void shareWithTheGroup(const std::filesystem::path& folder, const std::filesystem::path& file)
+// A file owned by root and shared with the group (0664): a rename cannot replace it
+// without changing its owner, so the member's save must write it in place, with a
+// copy of its old content beside it. The folder belongs to root and the group:
+// 0775 lets the member add that copy, 0755 does not (then nothing is written).
+inline void shareWithTheGroup(const std::filesystem::path& folder, const std::filesystem::path& file,
+                              mode_t folderMode)
 {
-    ::chmod(folder.c_str(), 0755);
+    ::chown(folder.c_str(), 0, sharingGroup);
+    ::chmod(folder.c_str(), folderMode);
     ::chown(file.c_str(), 0, sharingGroup);
     ::chmod(file.c_str(), 0664);
+}
+
+// What a save says when a file has to be written in place and its folder takes no copy.
+inline std::string noRoomForTheOldContent(const std::string& file)
+{
+    return "Error cant save file: " + file +
+           "\nIt has to be written in place, and no copy of its old content could be kept beside it (Permission "
+           "denied). The file was left as it was.";
 }
 
 // Names in a folder that a save left behind: its temporary files.

@@ -1,0 +1,20 @@
+#pragma once
+// The system calls a save writes and syncs through. Release code never changes
+// them; tests replace them to fail a sync or to stop a save in the middle of a
+// write, and put the defaults back afterwards.
+
+#include <cstddef>
+
+#include <sys/types.h>
+
+namespace sorvane {
+
+struct FileCalls {
+    ssize_t (*pwrite)(int fd, const void* data, std::size_t count, off_t offset);
+    int (*fsync)(int fd);
+};
+
+// The calls in use; starts as the system's own.
+FileCalls& fileCalls();
+
+}  // namespace sorvane

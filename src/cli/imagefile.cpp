@@ -12,6 +12,10 @@ namespace sorvane::cli {
 
 ByteStore loadImage(const std::string& file)
 {
+    // A save in place that was cut off keeps the file's old content beside it.
+    if (const std::optional<std::string> copy = interruptedSaveCopy(file))
+        printLine(std::cerr, "warning: " + file + ": a save of this file was interrupted; the content it had before "
+                             "is kept in " + *copy + ".");
     ReadResult read = readImageFile(file);
     if (!read.ok())
         failed(file + ": " + read.error);

@@ -468,6 +468,7 @@ WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uin
         replaceContent(fd.get(), old);
         if (holds(fd.get(), old)) {
             removeOldContent(target.folder(), copy);
+            out.stamp = stampOfFd(fd.get());
             out.error = *error;
             return out;
         }
@@ -574,6 +575,13 @@ std::optional<std::string> interruptedSaveCopy(const std::string& fileName)
     return copy;
 }
 
+void discardOldContent(const std::string& fileName)
+{
+    auto resolved = resolveSaveTarget(fileName);
+    if (const SaveTarget* target = std::get_if<SaveTarget>(&resolved))
+        removeOldContent(target->folder(), oldCopyPath(*target));
+}
+
 std::optional<std::string> restoreOldContent(const std::string& fileName)
 {
     auto resolved = resolveSaveTarget(fileName);
@@ -632,7 +640,7 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName)
     // The described first line, then why: a missing folder, a loop of links.
     if (outcome.beforeWriting)
         return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + outcome.error, {}};
-    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), {}};
+    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), outcome.stamp};
 }
 
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages)

@@ -54,7 +54,7 @@ enum class SaveStatus { Saved, Empty, CannotOpen, WriteFailed };
 struct SaveResult {
     SaveStatus status;
     std::string message;  // what the user is told
-    FileStamp stamp;      // the file as saved
+    FileStamp stamp;      // the file as saved, or as a failed save left it when it wrote to it
     bool ok() const { return status == SaveStatus::Saved; }
 };
 
@@ -77,7 +77,7 @@ struct WriteOutcome {
     bool beforeWriting = true;  // the failure came before any byte was written
     FileLeft left = FileLeft::AsItWas;
     std::string keptCopy;       // Damaged: where the file's old content is kept
-    FileStamp stamp;            // the file as written
+    FileStamp stamp;            // the file as written (after a failure: as it was left, where written to)
     bool ok() const { return error.empty(); }
 };
 
@@ -108,6 +108,9 @@ std::optional<std::string> interruptedSaveCopy(const std::string& fileName);
 // Writes the kept old content back over fileName with a save's care, then removes
 // the copy. The error on failure (the copy then stays), nullopt on success.
 std::optional<std::string> restoreOldContent(const std::string& fileName);
+
+// Removes the kept old content of fileName: the user keeps the file as it is.
+void discardOldContent(const std::string& fileName);
 
 // Both programs call this at start: a file-size limit then fails a save with a
 // message instead of killing the program.

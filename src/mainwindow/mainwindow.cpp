@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
@@ -326,6 +327,8 @@ void MainWindow::loadFile(const QString& fileName)
 
 void MainWindow::loadPath(const QByteArray& path, const QString& shown)
 {
+    if (!settleInterruptedSave(path, shown))
+        return;
     // The whole file is read before anything is replaced: a failed read changes nothing.
     ReadResult read = readImageFile(path.toStdString());
     if (!read.ok()) {
@@ -333,6 +336,7 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
         return;
     }
     image_.load(std::move(read.bytes));
+    currentStamp_ = read.stamp;
     loaded_ = true;
     if (hexWindow_) {
         // The status bar belongs to the new image, also when the window is hidden.
@@ -342,6 +346,29 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
     }
     afterLoadRefresh(path, shown);
     showEditState();
+}
+
+bool MainWindow::settleInterruptedSave(const QByteArray& path, const QString& shown)
+{
+    const std::optional<std::string> copy = interruptedSaveCopy(path.toStdString());
+    if (!copy)
+        return true;
+    const QString question =
+        QStringLiteral("A save of %1 was interrupted. The content it had before is kept in %2.\n\n"
+                       "Restore that content, or keep the file as it is now (the copy is then removed)?")
+            .arg(QFileInfo(shown).fileName(), QFile::decodeName(QByteArray::fromStdString(*copy)));
+    const QStringList answers{QStringLiteral("Restore"), QStringLiteral("Keep the File As It Is"),
+                              QStringLiteral("Cancel")};
+    switch (services_.prompts.choose(this, question, answers)) {
+    case 0:
+        if (const std::optional<std::string> error = restoreOldContent(path.toStdString())) {
+            services_.messages.show(*error);
+            return false;
+        }
+        return true;
+    case 1: discardOldContent(path.toStdString()); return true;
+    default: return false;
+    }
 }
 
 void MainWindow::afterLoadRefresh(const QByteArray& path, const QString& shown)
@@ -488,9 +515,48 @@ bool MainWindow::saveImageAs()
     return saveTo(QFile::encodeName(target), target);
 }
 
+namespace {
+
+// Two names of the same place, however they were written.
+bool sameName(const QByteArray& a, const QByteArray& b)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    return a == b || fs::absolute(a.toStdString(), ec).lexically_normal() ==
+                         fs::absolute(b.toStdString(), ec).lexically_normal();
+}
+
+}  // namespace
+
+bool MainWindow::mayReplaceOnDisk(const QByteArray& path)
+{
+    if (currentPath_.isEmpty() || !sameName(path, currentPath_))
+        return true;
+    const FileStamp now = fileStamp(path.toStdString());
+    if (now == currentStamp_)
+        return true;
+    const QString name = QFileInfo(currentFile_).fileName();
+    const QString question =
+        now.exists ? QStringLiteral("%1 was changed on disk by another program since it was loaded or last saved. "
+                                    "Replace it with this image?")
+                         .arg(name)
+                   : QStringLiteral("%1 is no longer on disk: another program moved or removed it since it was "
+                                    "loaded or last saved. Save this image under its name again?")
+                         .arg(name);
+    const QStringList answers{now.exists ? QStringLiteral("Replace") : QStringLiteral("Save"),
+                              QStringLiteral("Cancel")};
+    return services_.prompts.choose(this, question, answers) == 0;
+}
+
 bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
 {
-    if (!saveFile(image_, path.toStdString(), services_.messages))
+    if (!mayReplaceOnDisk(path))
+        return false;
+    const SaveResult saved = saveImageFile(image_, path.toStdString());
+    services_.messages.show(saved.message);
+    if (saved.stamp.exists && (saved.ok() || sameName(path, currentPath_)))
+        currentStamp_ = saved.stamp;  // written here: no other program's change
+    if (!saved.ok())
         return false;
     setCurrentFile(path, shown);
     showEditState();

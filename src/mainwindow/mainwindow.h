@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image/bytestore.h"
+#include "image/fileio.h"
 #include "image/identify.h"
 #include "mainwindow/editorhost.h"
 #include "services/services.h"
@@ -207,6 +208,12 @@ private:
     bool mayLeaveImage();
     // Writes the image to a file; true when it was saved.
     bool saveTo(const QByteArray& path, const QString& shown);
+    // Before the current file is written over: when another program changed or
+    // removed it since it was loaded or saved here, asks whether to replace it.
+    bool mayReplaceOnDisk(const QByteArray& path);
+    // Before a file is read: when a save in place was cut off and left the file's
+    // old content beside it, offers to restore it. False when nothing is to be opened.
+    bool settleInterruptedSave(const QByteArray& path, const QString& shown);
     // Where the open and save dialogs start: the current file's folder.
     QString dialogFolder() const;
     // Runs one event handler; an error it raises is shown and the program goes on.
@@ -225,6 +232,7 @@ private:
     QByteArray startupFile_;
     QString currentFile_;       // the current file's name as shown
     QByteArray currentPath_;    // and as the file system's bytes
+    FileStamp currentStamp_;    // and as it was on disk when loaded or saved here
     bool shown_ = false;
     bool loaded_ = false;  // a file has been loaded, maybe an empty one
 };

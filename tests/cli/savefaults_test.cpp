@@ -144,3 +144,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliSaveFault,
                                            FaultCase{"GroupSharedFileInAFolderTheMemberCannotWriteTo",
                                                      Fault::GroupSharedClosedFolder}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A save in place that was killed left the file's old content beside it: every
+// command that reads the file names the copy on stderr, and goes on.
+TEST(CliInterruptedSave, ReadingTheFileNamesTheKeptOldContent)
+{
+    TempDir dir;
+    const Bytes image = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", image);
+    const std::string warning = "warning: " + file + ": a save of this file was interrupted; the content it had before "
+                                "is kept in " + (dir / ".sorvane-old-card.rom").string() + ".\n";
+    EXPECT_EQ(cli(dir, {"info", file}).err, "");
+    spit(dir / ".sorvane-old-card.rom", image);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", file}, {"search", file, "--hex", "55AA"}, {"set", file, "--tv-mode", "PAL"}}) {
+        const CliRun r = cli(dir, args);
+        EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, warning) << args[0];
+    }
+    EXPECT_EQ(slurp(dir / ".sorvane-old-card.rom"), image);
+}

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+enum class DiskChange { None, Replaced, Rewritten, Removed };
+enum class Saving { Save, CloseWithSave, SaveAsOther };
+
 enum class Fault { FullDisk, VanishedFolder, FolderTarget, DanglingLink, HardLink, GroupShared, GroupSharedClosedFolder };
 
 QString qPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
@@ -141,8 +144,10 @@ private slots:
         emit app.main.clockTab->coreClockList->activated(215);  // 300 Mhz
         QVERIFY(app.image.hasUnsavedChanges());
 
-        if (fault == Fault::VanishedFolder)
+        if (fault == Fault::VanishedFolder) {
             fs::remove_all(dir / "gone");
+            app.fake.prompts.choices.push_back(0);  // "no longer on disk ... Save this image under its name again?"
+        }
         const bool asMember = fault == Fault::GroupShared || fault == Fault::GroupSharedClosedFolder;
         if (asMember) {
             // Only the effective IDs change, so the test can switch back.
@@ -186,6 +191,148 @@ private slots:
         }
         default: break;
         }
+    }
+
+    // Another program changed the file behind the window's back: Save asks before
+    // replacing it, and only then.
+    void saveAsksBeforeReplacingWhatAnotherProgramChanged_data()
+    {
+        QTest::addColumn<DiskChange>("change");
+        QTest::addColumn<Saving>("saving");
+        QTest::addColumn<int>("answer");  // -1: no question is expected
+        QTest::newRow("unchanged: no question") << DiskChange::None << Saving::Save << -1;
+        QTest::newRow("replaced by another editor, Cancel") << DiskChange::Replaced << Saving::Save << 1;
+        QTest::newRow("replaced by another editor, Replace") << DiskChange::Replaced << Saving::Save << 0;
+        QTest::newRow("written over, same inode, Cancel") << DiskChange::Rewritten << Saving::Save << 1;
+        QTest::newRow("written over, same inode, Replace") << DiskChange::Rewritten << Saving::Save << 0;
+        QTest::newRow("removed, Cancel") << DiskChange::Removed << Saving::Save << 1;
+        QTest::newRow("removed, Save") << DiskChange::Removed << Saving::Save << 0;
+        QTest::newRow("closing with Save, Cancel") << DiskChange::Replaced << Saving::CloseWithSave << 1;
+        QTest::newRow("closing with Save, Replace") << DiskChange::Replaced << Saving::CloseWithSave << 0;
+        QTest::newRow("Save As to another name: no question") << DiskChange::Replaced << Saving::SaveAsOther << -1;
+    }
+    void saveAsksBeforeReplacingWhatAnotherProgramChanged()
+    {
+        QFETCH(DiskChange, change);
+        QFETCH(Saving, saving);
+        QFETCH(int, answer);
+        TempDir dir;
+        const fs::path file = dir / "card.rom";
+        spit(file, BiosBuilder().balanced());
+        EditorWindows app;
+        app.main.loadFile(qPath(file));
+        app.main.clockTab->coreClockList->setCurrentIndex(215);
+        emit app.main.clockTab->coreClockList->activated(215);  // 300 Mhz
+        // A first save: the stamp taken after a save counts as well as the load's.
+        app.main.saveCurrentAction->trigger();
+        app.main.clockTab->coreClockList->setCurrentIndex(0);
+        emit app.main.clockTab->coreClockList->activated(0);  // 85 Mhz
+        const Bytes ours = checksummed(app.bytes());
+
+        const Bytes theirs = BiosBuilder(change == DiskChange::Rewritten ? 32768 : 65536).at(0x100, {0xAB}).bytes();
+        switch (change) {
+        case DiskChange::None: break;
+        case DiskChange::Replaced:  // as an editor saves: a new file renamed over the old one
+            spit(dir / "theirs.tmp", theirs);
+            fs::rename(dir / "theirs.tmp", file);
+            break;
+        case DiskChange::Rewritten: spit(file, theirs); break;
+        case DiskChange::Removed: fs::remove(file); break;
+        }
+        if (answer >= 0)
+            app.fake.prompts.choices.push_back(answer);
+        app.fake.prompts.saveAnswers.push_back(SaveAnswer::Save);
+        switch (saving) {
+        case Saving::Save: app.main.saveCurrentAction->trigger(); break;
+        case Saving::CloseWithSave: app.main.show(); app.main.close(); break;
+        case Saving::SaveAsOther:
+            app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(dir / "other.rom"), 2});
+            app.main.saveAction->trigger();
+            break;
+        }
+
+        const QString name = QStringLiteral("card.rom");
+        QStringList expected;
+        if (saving == Saving::CloseWithSave)
+            expected << QStringLiteral("Save changes to card.rom?");
+        if (answer >= 0)
+            expected << (change == DiskChange::Removed
+                             ? name + " is no longer on disk: another program moved or removed it since it was "
+                                      "loaded or last saved. Save this image under its name again?"
+                             : name + " was changed on disk by another program since it was loaded or last saved. "
+                                      "Replace it with this image?");
+        QCOMPARE(QStringList(app.fake.prompts.questions.begin(), app.fake.prompts.questions.end()), expected);
+        const bool replaced = answer == 0 || change == DiskChange::None;
+        if (saving == Saving::SaveAsOther) {
+            QCOMPARE(slurp(dir / "other.rom"), ours);
+            QCOMPARE(slurp(file), theirs);
+        } else if (replaced) {
+            QCOMPARE(slurp(file), ours);
+            QVERIFY(!app.image.hasUnsavedChanges());
+        } else {
+            if (change == DiskChange::Removed)
+                QVERIFY(!fs::exists(file));
+            else
+                QCOMPARE(slurp(file), theirs);
+            QVERIFY(app.image.hasUnsavedChanges());
+            QCOMPARE(app.main.isVisible(), saving == Saving::CloseWithSave);  // the close was called off
+        }
+        // Once saved here, the next save asks nothing.
+        app.fake.prompts.questions.clear();
+        if (replaced || saving == Saving::SaveAsOther) {
+            app.main.saveCurrentAction->trigger();
+            QCOMPARE(app.fake.prompts.questions.size(), std::size_t{0});
+        }
+    }
+
+    // A save in place that was killed left the old content beside the file: the
+    // next open says so and offers it back.
+    void openingAfterAnInterruptedSaveOffersTheOldContent_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Restore") << 0;
+        QTest::newRow("Keep the File As It Is") << 1;
+        QTest::newRow("Cancel") << 2;
+    }
+    void openingAfterAnInterruptedSaveOffersTheOldContent()
+    {
+        QFETCH(int, answer);
+        TempDir dir;
+        const fs::path file = dir / "card.rom";
+        const fs::path copy = dir / ".sorvane-old-card.rom";
+        const Bytes old = BiosBuilder().balanced();
+        Bytes torn = old;
+        std::fill(torn.begin(), torn.begin() + 1000, std::uint8_t{0xEE});
+        spit(file, torn);
+        spit(copy, old);
+        EditorWindows app;
+        app.fake.prompts.choices.push_back(answer);
+        app.main.loadFile(qPath(file));
+
+        QCOMPARE(app.fake.prompts.questions.size(), std::size_t{1});
+        QCOMPARE(app.fake.prompts.questions[0],
+                 "A save of card.rom was interrupted. The content it had before is kept in " + qPath(copy) +
+                     ".\n\nRestore that content, or keep the file as it is now (the copy is then removed)?");
+        QVERIFY(app.fake.messages.shown.empty());
+        switch (answer) {
+        case 0:
+            QCOMPARE(slurp(file), old);
+            QCOMPARE(app.bytes(), old);
+            QVERIFY(!fs::exists(copy));
+            break;
+        case 1:
+            QCOMPARE(slurp(file), torn);
+            QCOMPARE(app.bytes(), torn);
+            QVERIFY(!fs::exists(copy));
+            break;
+        default:
+            QCOMPARE(slurp(file), torn);
+            QCOMPARE(slurp(copy), old);
+            QCOMPARE(app.image.byteCount(), 0);  // nothing was opened
+            QVERIFY(app.main.currentFile().isEmpty());
+            break;
+        }
+        QCOMPARE(temporaryFilesIn(dir.path()).size(), answer == 2 ? 1u : 0u);
     }
 };
 

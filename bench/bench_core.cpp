@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "cli/errors.h"
+#include "cli/settings.h"
 #include "fields/clocks.h"
 #include "image/fileio.h"
 #include "image/identify.h"
@@ -376,6 +378,45 @@ void BM_undoRedoInsert_vsFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_undoRedoInsert_vsFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMicrosecond);
+
+// ---- Hostile profiles for `sorvane-cli apply`: 20 MB each, answered at once ----
+
+// A million unknown keys: refused at the first.
+std::string millionUnknownKeys()
+{
+    std::string text = "{";
+    for (int i = 0; i < 1000000; ++i)
+        text += (i ? ",\"key" : "\"key") + std::to_string(1000000 + i) + "\":1";
+    return text + "}";
+}
+
+// One key 20 MB long: read once, refused, quoted short.
+std::string oneLongKey() { return "{\"" + std::string(20 << 20, 'k') + "\":1}"; }
+
+// A million keys apply knows (the same one again and again): read to the end.
+std::string millionKnownKeys()
+{
+    std::string text = "{";
+    for (int i = 0; i < 1000000; ++i)
+        text += i ? ",\"mem_clock_mhz\":300" : "\"mem_clock_mhz\":300";
+    return text + "}";
+}
+
+void BM_hostileProfile(benchmark::State& state, std::string (*make)())
+{
+    const std::string text = make();
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(cli::profileEdits(cli::parseProfile(text)).size());
+        } catch (const cli::CliError& e) {
+            benchmark::DoNotOptimize(e.what());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK_CAPTURE(BM_hostileProfile, millionUnknownKeys, millionUnknownKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_hostileProfile, oneKeyOf20MB, oneLongKey)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_hostileProfile, millionKnownKeys, millionKnownKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,25 +1,27 @@
 // set, apply and fix-checksum: change an image the way the editor does and save it.
 
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "image/fileio.h"
 
 namespace sorvane::cli {
 
 namespace {
 
+// Read as images are read: a pipe nobody writes to, or a terminal, is refused at
+// once instead of waited on.
 Json readProfile(const std::string& profileFile)
 {
-    std::ifstream in(profileFile, std::ios::binary);
-    std::stringstream text;
-    if (!in || !(text << in.rdbuf()))
-        failed(profileFile + ": cannot read the profile");
+    const ReadResult read = readImageFile(profileFile);
+    if (!read.ok())
+        failed(profileFile + ": cannot read the profile (" + read.error + ")");
+    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
     try {
-        return Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        badUsage(profileFile + ": not JSON: " + e.what());
+        return parseProfile(text);
+    } catch (const CliError& e) {
+        throw CliError(e.code(), profileFile + ": " + e.what());
     }
 }
 

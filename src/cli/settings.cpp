@@ -20,7 +20,22 @@ namespace sorvane::cli {
 
 namespace {
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Values and keys are quoted in messages as far as this: a key of 20 MB is not
+// echoed whole.
+constexpr std::size_t quotedLength = 40;
+
+// The text, or its first characters and "..." when it is longer.
+std::string shortened(std::string_view text)
+{
+    if (text.size() <= quotedLength)
+        return std::string(text);
+    std::size_t keep = quotedLength;
+    while (keep > 0 && (static_cast<std::uint8_t>(text[keep]) & 0xC0) == 0x80)
+        --keep;  // not inside a UTF-8 character
+    return std::string(text.substr(0, keep)) + "...";
+}
+
+std::string inQuotes(std::string_view text) { return "\"" + shortened(text) + "\""; }
 
 // A whole number of decimal digits only (no sign, no spaces); none for anything else.
 std::optional<int> decimalValue(std::string_view text)
@@ -285,31 +300,31 @@ Edit checkedEdit(std::string source, const std::function<Writer()>& parse)
     }
 }
 
+std::string_view expectedText(ProfileType type)
+{
+    switch (type) {
+    case ProfileType::Integer: return "a whole number";
+    case ProfileType::Boolean: return "true or false";
+    case ProfileType::Text: return "a text";
+    case ProfileType::IntegerOrText: break;
+    }
+    return "a whole number or a name";
+}
+
+[[noreturn]] void expected(std::string_view what) { badUsage(std::string(what) + " is expected"); }
+
 std::string profileValueText(const Setting& setting, const Json& value)
 {
-    const bool integer = value.is_number_integer();
-    switch (setting.profileType) {
-    case ProfileType::Integer:
-        if (integer)
-            return value.dump();
-        badUsage("a whole number is expected");
-    case ProfileType::Boolean:
-        if (value.is_boolean())
-            return value.get<bool>() ? "on" : "off";
-        badUsage("true or false is expected");
-    case ProfileType::Text:
-        if (value.is_string())
-            return setting.textForm == TextForm::ImageBytes ? imageBytes(value.get<std::string>())
-                                                         : value.get<std::string>();
-        badUsage("a text is expected");
-    case ProfileType::IntegerOrText:
-        if (integer)
-            return value.dump();
-        if (value.is_string())
-            return value.get<std::string>();
-        badUsage("a whole number or a name is expected");
-    }
-    badUsage("a value of another type is expected");
+    const ProfileType type = setting.profileType;
+    const bool integer = value.is_number_integer() && (type == ProfileType::Integer || type == ProfileType::IntegerOrText);
+    const bool text = value.is_string() && (type == ProfileType::Text || type == ProfileType::IntegerOrText);
+    if (integer)
+        return value.dump();
+    if (type == ProfileType::Boolean && value.is_boolean())
+        return value.get<bool>() ? "on" : "off";
+    if (!text)
+        expected(expectedText(type));
+    return setting.textForm == TextForm::ImageBytes ? imageBytes(value.get<std::string>()) : value.get<std::string>();
 }
 
 const Setting* settingOfKey(std::string_view key)
@@ -348,26 +363,102 @@ bool printedByInfo(const std::string& key)
     return std::any_of(infoKeys().begin(), infoKeys().end(), [&](const auto& known) { return known.first == key; });
 }
 
-bool isInfoObject(const std::string& key)
+bool isInfoObject(std::string_view key)
 {
-    return std::any_of(infoKeys().begin(), infoKeys().end(),
-                       [&](const auto& known) { return known.first.starts_with(key + "."); });
+    return std::any_of(infoKeys().begin(), infoKeys().end(), [&](const auto& known) {
+        return known.first.size() > key.size() && known.first.starts_with(key) && known.first[key.size()] == '.';
+    });
 }
+
+bool isTimingKey(std::string_view key) { return key.starts_with(timingsKey) && key.substr(timingsKey.size()).starts_with("."); }
+
+// A key of a profile ("boot.soft_tv" for the key in the object "boot") is one that
+// apply writes or that info --json prints; the first other key ends the command.
+void checkProfileKey(const std::string& key)
+{
+    if (isTimingKey(key)) {
+        const std::string_view name = std::string_view(key).substr(timingsKey.size() + 1);
+        if (!findTiming(name))
+            badUsage(shortened(key) + ": " + inQuotes(name) + " is not a timing: " + timingNames());
+        return;
+    }
+    if (!settingOfKey(key) && !printedByInfo(key) && !isInfoObject(key))
+        badUsage(shortened(key) + ": not a key of info --json");
+}
+
+// A value of the wrong type: the key and what it takes.
+[[noreturn]] void wrongType(const std::string& key)
+{
+    if (isInfoObject(key))
+        badUsage(shortened(key) + ": an object is expected, as info --json prints it");
+    std::string_view what = "a number, a text, true or false";  // the keys apply passes over
+    if (isTimingKey(key))
+        what = "a whole number";
+    else if (const Setting* setting = settingOfKey(key))
+        what = expectedText(setting->profileType);
+    badUsage(shortened(key) + ": " + std::string(what) + " is expected");
+}
+
+constexpr const char* notAProfileText = "a profile is one JSON object, as info --json prints it";
 
 Edit profileEdit(const std::string& key, const Json& value)
 {
-    const std::string timingPrefix = std::string(timingsKey) + ".";
-    if (key.starts_with(timingPrefix)) {
-        const std::string name = key.substr(timingPrefix.size());
+    if (isTimingKey(key)) {
         return checkedEdit(key, [&] {
             if (!value.is_number_integer())
-                badUsage("a whole number is expected");
-            return timingWriter(name, value.dump());
+                expected("a whole number");
+            return timingWriter(key.substr(timingsKey.size() + 1), value.dump());
         });
     }
     const Setting* setting = settingOfKey(key);
     return checkedEdit(key, [&] { return setting->parse(profileValueText(*setting, value)); });
 }
+
+// One key of a profile and its value: refused, passed over, or an edit.
+void addProfileEdit(std::vector<Edit>& edits, const std::string& key, const Json& value)
+{
+    checkProfileKey(key);
+    if (value.is_null())
+        return;
+    if (isTimingKey(key) || settingOfKey(key))
+        edits.push_back(profileEdit(key, value));
+    else if (value.is_structured())
+        wrongType(key);
+}
+
+// Checks every key while the parser reads it, so that the first unknown one ends
+// the reading: a profile of a million unknown keys is answered at its first.
+class ProfileKeyCheck {
+public:
+    bool operator()(int depth, Json::parse_event_t event, Json& parsed)
+    {
+        switch (event) {
+        case Json::parse_event_t::key:
+            if (depth == 1) {
+                checkProfileKey(parsed.get_ref<const std::string&>());
+                top_ = current_ = parsed.get_ref<const std::string&>();  // known: short
+            } else {
+                current_ = top_ + "." + parsed.get_ref<const std::string&>();
+                checkProfileKey(current_);
+            }
+            break;
+        case Json::parse_event_t::object_start:
+            if (depth > 1 || (depth == 1 && !isInfoObject(current_)))
+                wrongType(current_);
+            break;
+        case Json::parse_event_t::array_start:
+            if (depth == 0)
+                badUsage(notAProfileText);
+            wrongType(current_);
+        default: break;
+        }
+        return true;
+    }
+
+private:
+    std::string top_;      // the key at the top whose value is being read
+    std::string current_;  // the key whose value comes next, "boot.soft_tv" inside an object
+};
 
 }  // namespace
 
@@ -390,19 +481,32 @@ Edit timingOptionEdit(std::string_view nameValue)
     });
 }
 
+Json parseProfile(std::string_view text)
+{
+    try {
+        return Json::parse(text, ProfileKeyCheck());
+    } catch (const Json::parse_error& e) {
+        badUsage("not JSON: a syntax error at byte " + std::to_string(e.byte));
+    }
+}
+
 std::vector<Edit> profileEdits(const Json& profile)
 {
     if (!profile.is_object())
-        badUsage("a profile is one JSON object, as info --json prints it");
+        badUsage(notAProfileText);
     std::vector<Edit> edits;
-    for (const auto& [key, value] : flattened(profile)) {
-        const bool editable = key.starts_with(std::string(timingsKey) + ".") || settingOfKey(key);
-        if (!editable && isInfoObject(key))
-            badUsage(key + ": an object is expected, as info --json prints it");
-        if (!editable && !printedByInfo(key))
-            badUsage(key + ": not a key of info --json");
-        if (editable && !value->is_null())
-            edits.push_back(profileEdit(key, *value));
+    for (const auto& [key, value] : profile.items()) {
+        if (!isInfoObject(key)) {
+            addProfileEdit(edits, key, value);
+            continue;
+        }
+        checkProfileKey(key);
+        if (value.is_null())
+            continue;
+        if (!value.is_object())
+            wrongType(key);
+        for (const auto& [inner, innerValue] : value.items())
+            addProfileEdit(edits, key + "." + inner, innerValue);
     }
     return edits;
 }

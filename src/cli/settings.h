@@ -52,6 +52,11 @@ inline constexpr std::string_view timingsKey = "timings";
 Edit optionEdit(const Setting& setting, std::string_view value);
 // "--timing NAME=VALUE".
 Edit timingOptionEdit(std::string_view nameValue);
+// A profile's text as JSON. Every key is checked as it is read: the first key
+// info --json does not print, or a value of a type no key of it takes, ends the
+// command with a usage error, however long the rest. No message quotes more than
+// the first 40 characters of a key or value.
+Json parseProfile(std::string_view text);
 // The editable keys a profile holds, in the profile's order. Keys that `info --json`
 // prints but no editor writes (sizes, checksums, PLL figures) are passed over, as
 // is every null; any other key is a usage error.

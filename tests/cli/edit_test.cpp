@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include "cli/clirun.h"
 #include "support/casename.h"
 #include "support/settingcases.h"
@@ -128,6 +130,14 @@ TEST(CliSave, AFailedWriteLeavesTheOldFileIntact)
     EXPECT_THAT(full.err, HasSubstr("was left as it was"));
     EXPECT_THAT(full.out, ::testing::Not(HasSubstr("Saved")));
     EXPECT_EQ(slurp(file), bytes);
+    EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
+
+    // A new file that could not be written whole is not made at all, and not said to be kept.
+    const std::string fresh = (dir / "new.rom").string();
+    const CliRun unmade = cliIn(dir, {"set", file, "-o", fresh, "--core-clock", "300"}, "ulimit -f 8; ");
+    EXPECT_EQ(unmade.code, 1);
+    EXPECT_THAT(unmade.err, HasSubstr("File too large\nThe file " + fresh + " was not created."));
+    EXPECT_THAT(unmade.err, ::testing::Not(HasSubstr("left as it was")));
     EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
 
     const std::string nowhere = (dir / "no-such-folder" / "out.rom").string();
@@ -307,16 +317,58 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"UnknownTiming", R"({"timings": {"tXX": 1}})", 2, "\"tXX\" is not a timing"},
         // Every value is checked before any is written: the good first one is not written either.
         BadProfile{"OneBadValueStopsAll", R"({"core_clock_mhz": 300, "mem_clock_mhz": 301})", 2, "mem_clock_mhz"},
-        BadProfile{"BootKeyAtTheTop", R"({"tv_mode": "PAL"})", 2, "tv_mode: not a key of info --json"}),
+        BadProfile{"BootKeyAtTheTop", R"({"tv_mode": "PAL"})", 2, "tv_mode: not a key of info --json"},
+        // Every value of a wrong type is refused, an empty object or list too.
+        BadProfile{"ObjectForANumber", R"({"core_clock_mhz": {}})", 2, "core_clock_mhz: a whole number is expected"},
+        BadProfile{"ObjectWithKeysForANumber", R"({"mem_clock_mhz": {"a": 1}})", 2,
+                   "mem_clock_mhz: a whole number is expected"},
+        BadProfile{"ListForAText", R"({"signon": []})", 2, "signon: a text is expected"},
+        BadProfile{"ObjectForABoolean", R"({"boot": {"soft_tv": {}}})", 2, "boot.soft_tv: true or false is expected"},
+        BadProfile{"ObjectForATiming", R"({"timings": {"tRP": {}}})", 2, "timings.tRP: a whole number is expected"},
+        BadProfile{"ListForAnObject", R"({"boot": []})", 2, "boot: an object is expected"},
+        BadProfile{"ObjectForAKeyPassedOver", R"({"size": {"x": 1}})", 2,
+                   "size: a number, a text, true or false is expected"},
+        BadProfile{"ListAtTheTop", "[[[[1]]]]", 2, "a profile is one JSON object"},
+        // The first unknown key ends the reading: what follows is not even read.
+        BadProfile{"FirstUnknownKeyEndsTheReading", R"({"bogus": 1, "worse": [)", 2, "p.json: bogus: not a key"}),
     [](const auto& info) { return caseName(info.param.name); });
 
-TEST(CliApply, AProfileThatCannotBeReadExitsWithOne)
+TEST(CliApply, AProfileThatCannotBeReadExitsWithOneAtOnce)
 {
     TempDir dir;
     const std::string file = write(dir, "card.rom", BiosBuilder().bytes());
     const CliRun r = cli(dir, {"apply", (dir / "missing.json").string(), file});
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, HasSubstr("missing.json: cannot read the profile"));
+    // A pipe that nobody writes to is refused, not waited on (the timeout would end it with 124).
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    const CliRun pipe = cliIn(dir, {"apply", (dir / "pipe.json").string(), file}, "timeout 20 ");
+    EXPECT_EQ(pipe.code, 1);
+    EXPECT_THAT(pipe.err, HasSubstr("pipe.json: cannot read the profile"));
+}
+
+TEST(CliApply, MessagesQuoteOnlyTheBeginningOfALongKeyOrValue)
+{
+    TempDir dir;
+    const std::string file = write(dir, "card.rom", BiosBuilder().bytes());
+    const std::string longKey(100000, 'k');
+    const std::string longValue = repeated("\u00E9", 50000);  // two bytes each in UTF-8
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    for (const Case& c : {Case{R"({")" + longKey + R"(": 1})", std::string(40, 'k') + "...: not a key of info --json"},
+                          Case{R"({"boot": {"tv_mode": ")" + longValue + R"("}})",
+                               "boot.tv_mode: \"" + repeated("\u00E9", 20) + "...\" is not a TV mode"},
+                          Case{R"({"timings": {")" + longKey + R"(": 1}})",
+                               "timings." + std::string(32, 'k') + "...: \"" + std::string(40, 'k') +
+                                   "...\" is not a timing"}}) {
+        const std::string profile = writeText(dir, "p.json", c.json);
+        const CliRun r = cli(dir, {"apply", profile, file});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 400);
+    }
 }
 
 // ---- fix-checksum -------------------------------------------------------------------

@@ -192,6 +192,24 @@ TEST(History, TheSecondHexDigitJoinsTheFirstOnlyInTheSameByte)
     s.writeByte(2, 0x33);
     s.commitStep(StepJoin::SameByte);
     EXPECT_FALSE(s.canUndo());
+
+    // 12 typed over a byte, then 15 over it again: the first digit of 15 leaves the
+    // byte as it was and makes no step, so the second one makes a step of its own
+    // instead of joining the 12.
+    s.writeByte(1, 0x12);
+    s.commitStep();
+    s.writeByte(1, 0x12);
+    s.commitStep();
+    s.writeByte(1, 0x15);
+    s.commitStep(StepJoin::SameByte);
+    s.undo();
+    EXPECT_THAT(s.bytes(), ElementsAre(0x11, 0x12, 0x33));
+    // Nor does a second digit join a step that was undone and done again.
+    s.redo();
+    s.writeByte(1, 0x1F);
+    s.commitStep(StepJoin::SameByte);
+    s.undo();
+    EXPECT_THAT(s.bytes(), ElementsAre(0x11, 0x15, 0x33));
 }
 
 // In insert mode the first digit makes a new byte and the second completes it:

@@ -319,6 +319,7 @@ bool BootTab::applySignOn()
         }
         writeSignOnText(host_.image(), *text);
         applied = true;
+        signOnEdited_ = false;  // the memo shows the bytes again: an undo may refill it
         host_.fieldWritten();
     });
     return applied;

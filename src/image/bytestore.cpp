@@ -29,6 +29,24 @@ static_assert(bitCount(0) == 0 && bitCount(~std::uint64_t{0}) == 64 && bitCount(
 
 }  // namespace
 
+std::uint8_t sumOfBytes(std::span<const std::uint8_t> bytes)
+{
+    // Summing in 32-bit lanes over blocks lets the compiler vectorise the loop;
+    // each block is small enough that the lane sum cannot overflow.
+    constexpr std::size_t block = 1 << 20;
+    std::uint32_t sum = 0;
+    const std::uint8_t* data = bytes.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t start = 0; start < n; start += block) {
+        const std::size_t end = std::min(n, start + block);
+        std::uint32_t part = 0;
+        for (std::size_t p = start; p < end; ++p)
+            part += data[p];
+        sum = (sum + part) & 0xFF;
+    }
+    return static_cast<std::uint8_t>(sum);
+}
+
 // Called for every mark word a refresh visits, so defined first for inlining.
 inline void ByteStore::setMarkWord(std::size_t word, std::uint64_t bits)
 {
@@ -73,6 +91,8 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
         unsavedCount_ -= at[i] != was;
         unsavedCount_ += data[i] != was;
     }
+    if (sum_)
+        *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumOfBytes(std::span<const std::uint8_t>(at, data.size())));
     std::memcpy(at, data.data(), data.size());
     markWritten(p, p + data.size());
 }
@@ -86,6 +106,8 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
     detachSnapshots();
     if (record == Record::Yes)
         history_.record(pos, std::span<const std::uint8_t>(bytes_.piece(p, n), n), data);
+    if (sum_)
+        *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumBetween(p, p + n));
     bytes_.replace(p, n, data);
 }
 
@@ -147,6 +169,22 @@ void ByteStore::removeBytes(Pos pos, Pos count)
     afterMove(from);
 }
 
+std::uint8_t ByteStore::sumBetween(std::size_t from, std::size_t to) const
+{
+    std::uint8_t sum = 0;
+    bytes_.forEachPiece(from, to, [&](const std::uint8_t* base, std::size_t a, std::size_t b) {
+        sum = static_cast<std::uint8_t>(sum + sumOfBytes(std::span<const std::uint8_t>(base + a, b - a)));
+    });
+    return sum;
+}
+
+std::uint8_t ByteStore::byteSum() const
+{
+    if (!sum_)
+        sum_ = sumBetween(0, bytes_.size());
+    return *sum_;
+}
+
 bool ByteStore::holds(Pos pos, Pos len) const
 {
     return pos >= 0 && len >= 0 && static_cast<std::int64_t>(pos) + len <= byteCount();
@@ -158,6 +196,7 @@ void ByteStore::assign(ImageBytes bytes)
 {
     detachSnapshots();  // the reference stays the file as loaded
     bytes_ = GapBuffer(std::move(bytes));
+    sum_.reset();
     history_.clear();
     dropMarks();
     compareFrom_ = 0;
@@ -172,6 +211,7 @@ void ByteStore::assign(ImageBytes bytes)
 void ByteStore::load(ImageBytes bytes)
 {
     bytes_ = GapBuffer(std::move(bytes));
+    sum_.reset();
     reference_.reset(bytes_.size());
     saved_.reset(0);
     savedIsReference_ = true;

@@ -26,6 +26,11 @@
 // bytes, so the bytes that moved are compared only once the length matches again,
 // and not at all when the history leads back to a state whose count is known
 // (the file as loaded or saved, or the state before the insert being undone).
+//
+// The sum of all bytes (modulo 256) is counted once when first asked for and then
+// kept up to date by every write, insert, removal, undo and redo, each adding
+// what it brings and taking away what it replaces: the checksum of a 256 MiB
+// image costs nothing per typed key.
 
 #include <array>
 #include <cstddef>
@@ -52,6 +57,9 @@ struct ByteRange {
     friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
 
+// The sum of the bytes, modulo 256.
+std::uint8_t sumOfBytes(std::span<const std::uint8_t> bytes);
+
 class ByteStore {
 public:
     Pos byteCount() const { return static_cast<Pos>(bytes_.size()); }
@@ -65,6 +73,9 @@ public:
     // Cuts the end or appends zero bytes; marks at n and above are dropped.
     // Recorded into the open history step.
     void setByteCount(Pos n);
+
+    // The sum of all bytes, modulo 256.
+    std::uint8_t byteSum() const;
 
     // Changed marks. No mark is reported while insert mode is on.
     bool isByteChanged(Pos pos) const;
@@ -177,6 +188,7 @@ private:
     void rememberUnsaved();
 
     void tellObserver();
+    std::uint8_t sumBetween(std::size_t from, std::size_t to) const;
     void dropMarks();
     void clearMarksFrom(std::size_t from);
     void setMarkWord(std::size_t word, std::uint64_t bits);
@@ -212,6 +224,9 @@ private:
     // The count in each state of the history it was known in (EditHistory::state()),
     // since the file was last loaded or saved.
     std::unordered_map<std::uint64_t, std::size_t> unsavedIn_;
+
+    // The sum of all bytes modulo 256; none until first asked for after a load.
+    mutable std::optional<std::uint8_t> sum_;
 
     EditHistory history_;
     std::function<void()> changeObserver_;

@@ -52,8 +52,8 @@ IntegrityFigures figuresOf(const ByteStore& image, std::size_t referenceSize, Re
 
 IntegrityFigures integrityFigures(const ByteStore& image)
 {
-    return figuresOf(image, static_cast<std::size_t>(image.referenceSize()),
-                     [&](std::size_t p) { return image.referenceByte(static_cast<Pos>(p)); });
+    return figuresOf(image, static_cast<std::size_t>(image.byteCount()),
+                     [&](std::size_t p) { return image.readByte(static_cast<Pos>(p)); });
 }
 
 IntegrityFigures integrityFigures(const ByteStore& image, std::span<const std::uint8_t> reference)

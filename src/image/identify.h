@@ -43,14 +43,16 @@ struct IntegrityFigures {
     std::optional<std::int64_t> projectedSize;  // size byte x 512; none without a size byte
     std::int64_t actualSize = 0;                // the working image's length
     std::optional<int> calculatedChecksum;      // none for an empty image
-    std::optional<int> actualChecksum;          // the reference byte at byteCount - 1
+    std::optional<int> actualChecksum;          // the reference's byte at byteCount - 1
     bool sizeOk() const { return projectedSize && *projectedSize == actualSize; }
     bool checksumOk() const { return actualChecksum && calculatedChecksum && *actualChecksum == *calculatedChecksum; }
 };
 
-// The figures of the image against the file as loaded.
+// The figures of the image as it stands: its own size byte and checksum byte.
+// What the window shows, so the light and the figures follow every edit; cheap,
+// since the store keeps its sum up to date.
 IntegrityFigures integrityFigures(const ByteStore& image);
-// The same against other reference bytes.
+// The same with the size byte and the checksum byte taken from other bytes.
 IntegrityFigures integrityFigures(const ByteStore& image, std::span<const std::uint8_t> reference);
 
 // Green when both checks hold, yellow when only the checksum is wrong, red

@@ -160,47 +160,24 @@ void refreshChangedMarks(ByteStore& image, std::span<const std::uint8_t> referen
 
 namespace {
 
-// The sum of the bytes, modulo 256.
-std::uint32_t byteSum(std::span<const std::uint8_t> bytes)
+// The checksum byte for an image of at least two bytes whose bytes sum to `sum`
+// (modulo 256): the last byte, the checksum byte itself, takes no part.
+std::uint8_t checksumFor(std::uint8_t sum, std::uint8_t last)
 {
-    // Summing in 32-bit lanes over blocks lets the compiler vectorise the loop;
-    // each block is small enough that the lane sum cannot overflow.
-    constexpr std::size_t block = 1 << 20;
-    std::uint32_t sum = 0;
-    const std::uint8_t* data = bytes.data();
-    const std::size_t n = bytes.size();
-    for (std::size_t start = 0; start < n; start += block) {
-        const std::size_t end = std::min(n, start + block);
-        std::uint32_t part = 0;
-        for (std::size_t p = start; p < end; ++p)
-            part += data[p];
-        sum = (sum + part) & 0xFF;
-    }
-    return sum;
-}
-
-// The checksum of an image held in two pieces, one after the other: the last
-// byte (the checksum byte itself) takes no part.
-std::uint8_t checksumOver(std::span<const std::uint8_t> front, std::span<const std::uint8_t> back)
-{
-    if (front.size() + back.size() < 2)
-        return 0;
-    if (back.empty())
-        front = front.first(front.size() - 1);
-    else
-        back = back.first(back.size() - 1);
-    return static_cast<std::uint8_t>((256 - byteSum(front) - byteSum(back)) & 0xFF);
+    return static_cast<std::uint8_t>((256 - (sum - last)) & 0xFF);
 }
 
 }  // namespace
 
-std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes) { return checksumOver(bytes, {}); }
+std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() < 2 ? 0 : checksumFor(sumOfBytes(bytes), bytes.back());
+}
 
-// The image as its two pieces, so that a gap left by an insert stays where it is.
+// From the sum the store keeps up to date: no byte is read but the last.
 std::uint8_t computeChecksum(const ByteStore& image)
 {
-    const auto [front, back] = image.pieces();
-    return checksumOver(front, back);
+    return image.byteCount() < 2 ? 0 : checksumFor(image.byteSum(), image.readByte(image.byteCount() - 1));
 }
 
 std::string toHex(std::uint32_t value, int digits)

@@ -99,7 +99,7 @@ void AdvancedInfoTab::readAdvancedInfo()
         setEnabled(true);
         showId(vendorIdEdit, vendorIdPos);
         showId(subsystemIdEdit, subsysIdPos);
-        showFigures();
+        showFigures(integrityFigures(host_.image()));
     });
 }
 
@@ -116,9 +116,8 @@ void AdvancedInfoTab::showId(QLineEdit* edit, Pos pos)
     }
 }
 
-void AdvancedInfoTab::showFigures()
+void AdvancedInfoTab::showFigures(const IntegrityFigures& figures)
 {
-    const IntegrityFigures figures = integrityFigures(host_.image());
     projectedSizeLabel->setText(figures.projectedSize ? QString::number(*figures.projectedSize)
                                                       : QString::fromLatin1(noFigure));
     actualSizeLabel->setText(QString::number(figures.actualSize));

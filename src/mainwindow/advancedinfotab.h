@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "image/identify.h"
 #include "mainwindow/editorhost.h"
 
 class QLabel;
@@ -25,6 +26,8 @@ public:
     // Enables the page and shows both IDs and the four figures. An ID field whose
     // text changes writes its ID back (the same bytes); nothing else is written.
     void readAdvancedInfo();
+    // The four figures; the main window shows them beside its light after every change.
+    void showFigures(const IntegrityFigures& figures);
 
     // Write the ID typed into the field; a text that is not hex is reported.
     void writeVendorId();
@@ -57,7 +60,6 @@ private:
     // and takes no input.
     void showId(QLineEdit* edit, Pos pos);
     void writeId(QLineEdit* edit, Pos pos);
-    void showFigures();
 
     EditorHost& host_;
     std::function<void()> rescan_;

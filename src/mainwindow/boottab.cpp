@@ -14,6 +14,7 @@
 #include "image/layout.h"
 #include "mainwindow/namedlabel.h"
 #include "mainwindow/signonedit.h"
+#include "mainwindow/undokeys.h"
 #include "services/services.h"
 
 namespace sorvane {
@@ -99,6 +100,7 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     connect(tvModeList, &QComboBox::activated, this, &BootTab::pickTvMode);
     connect(signOnEdit, &SignOnEdit::clicked, this, &BootTab::seekSignOn);
     connect(signOnEdit, &SignOnEdit::keyReleased, this, &BootTab::updateCharCount);
+    connect(signOnEdit, &QPlainTextEdit::textChanged, this, [this] { signOnEdited_ = true; });
     connect(applySignOnButton, &QPushButton::clicked, this, &BootTab::applySignOn);
 }
 
@@ -125,6 +127,9 @@ QWidget* BootTab::buildSignOnEditor()
     oemSignOnTab->setObjectName(QStringLiteral("oemSignOnTab"));
     signOnEdit = new SignOnEdit(oemSignOnTab);
     signOnEdit->setObjectName(QStringLiteral("signOnEdit"));
+    // Ctrl+Z and its like are the window's Undo and Redo, one history for every edit.
+    signOnEdit->setUndoRedoEnabled(false);
+    sendUndoKeysToWindow(signOnEdit);
     charCountCaption = namedLabel("charCountCaption", "Chars:", oemSignOnTab);
     charCountLabel = namedLabel("charCountLabel", noCount, oemSignOnTab);
     applySignOnButton = new QPushButton(QStringLiteral("Apply"), oemSignOnTab);
@@ -150,7 +155,8 @@ void BootTab::readBootSettings()
 {
     guarded(host_.messages(), [this] {
         setEnabled(true);
-        readSignOnText();
+        if (!signOnPending())
+            readSignOnText();
         showBootFlag(bootMessagesCheckBox, BootFlag::BootMessages);
         showBootFlag(softTvCheckBox, BootFlag::SoftTv);
         showMessageColor();
@@ -165,10 +171,19 @@ void BootTab::readSignOnText()
     signOnTabs->setEnabled(text.has_value());
     signOnEdit->setMaxLength(signonLen);
     signOnEdit->setMemoText(text ? memoTextFromSignOn(*text) : std::u16string());
+    signOnEdited_ = false;
     if (text)
         updateCharCount();
     else
         charCountLabel->setText(QString::fromLatin1(noCount));
+}
+
+bool BootTab::signOnPending() const
+{
+    if (!signOnEdited_)
+        return false;
+    const std::optional<std::string> text = sorvane::readSignOnText(host_.image());
+    return text && signOnEdit->memoText() != memoTextFromSignOn(*text);
 }
 
 void BootTab::showBootFlag(QCheckBox* box, BootFlag flag)
@@ -293,17 +308,21 @@ void BootTab::updateCharCount()
     charCountLabel->setText(QStringLiteral("%1/%2").arg(signOnEdit->length()).arg(signonLen));
 }
 
-void BootTab::applySignOn()
+bool BootTab::applySignOn()
 {
-    guarded(host_.messages(), [this] {
+    bool applied = false;
+    guarded(host_.messages(), [&] {
         const std::optional<std::string> text = signOnFromMemoText(signOnEdit->memoText());
         if (!text) {
             host_.messages().show("The sign-on text holds a character that has no one-byte code; nothing was written.");
             return;
         }
         writeSignOnText(host_.image(), *text);
+        applied = true;
+        signOnEdited_ = false;  // the memo shows the bytes again: an undo may refill it
         host_.fieldWritten();
     });
+    return applied;
 }
 
 }  // namespace sorvane

@@ -30,13 +30,18 @@ public:
     // once at start-up).
     BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* parent = nullptr);
 
-    // Enables the page, reads the sign-on text, then the boot flags, the colour,
-    // the display time and the TV mode. A check box whose state changes writes its
-    // bit back (the same byte); nothing else is written. A list keeps what it
-    // showed for a value it has no item for.
+    // Enables the page, reads the sign-on text (unless one typed is not applied
+    // yet: that stays), then the boot flags, the colour, the display time and the
+    // TV mode. A check box whose state changes writes its bit back (the same byte);
+    // nothing else is written. A list keeps what it showed for a value it has no
+    // item for.
     void readBootSettings();
     // Fills the memo and the counter from the image; an edit not applied is lost.
     void readSignOnText();
+    // Whether the memo holds text typed but not applied: edited since it was last
+    // filled from the image, and other than the text the image holds (typing and
+    // deleting back to the same text leaves nothing pending).
+    bool signOnPending() const;
 
     // Write the box's bit of the boot flags byte, the other bits as they are now.
     void writeBootMessagesFlag();
@@ -55,8 +60,10 @@ public:
     void seekSignOn();
     // Shows the memo's length in the counter.
     void updateCharCount();
-    // Clears the field and writes the memo's text into it.
-    void applySignOn();
+    // Clears the field and writes the memo's text into it; a text with a
+    // character that has no one-byte code is reported and writes nothing. True
+    // when the text was written.
+    bool applySignOn();
 
     QCheckBox* bootMessagesCheckBox;  // "Display Boot Messages"
     QCheckBox* softTvCheckBox;        // "Soft setting for TV"
@@ -86,6 +93,7 @@ private:
     void setSignOnColor(const Rgb& color);
 
     EditorHost& host_;
+    bool signOnEdited_ = false;  // the memo changed since it was filled from the image
     std::string separator_;  // the locale's decimal separator, for the display times
 };
 

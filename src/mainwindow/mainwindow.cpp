@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -36,9 +37,11 @@
 #include "mainwindow/appicon.h"
 #include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
+#include "mainwindow/devicedisplay.h"
 #include "mainwindow/indicatorlight.h"
 #include "mainwindow/placement.h"
 #include "mainwindow/recentfiles.h"
+#include "mainwindow/signonedit.h"
 #include "mainwindow/timingtab.h"
 #include "mainwindow/voltagetab.h"
 
@@ -134,7 +137,7 @@ void MainWindow::buildInfoGroup()
     fileNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     deviceCaption = plainLabel(QStringLiteral("Device :"), infoGroup);
-    deviceList = new QComboBox(infoGroup);
+    deviceList = new DeviceDisplay(infoGroup);
     for (const DeviceId& device : deviceIds)
         deviceList->addItem(fromImageText(device.name));
     deviceList->setCurrentIndex(-1);
@@ -207,11 +210,21 @@ QWidget* MainWindow::newPage(int page)
         return new VoltageTab(*this, editorTabs);
     case timingPage:
         return new TimingTab(*this, editorTabs);
-    case bootPage:
-        return new BootTab(*this, decimalPoint_, editorTabs);
+    case bootPage: {
+        auto* boot = new BootTab(*this, decimalPoint_, editorTabs);
+        // Text typed into the sign-on box is an unsaved edit until applied.
+        connect(boot->signOnEdit, &QPlainTextEdit::textChanged, this, [this] { showEditState(); });
+        return boot;
+    }
     default:
         return nullptr;
     }
+}
+
+template <class Page>
+Page* MainWindow::madePage(int index) const
+{
+    return qobject_cast<Page*>(editorTabs->widget(index));
 }
 
 // The page on the tab, made now in the place of the empty one that stood for it.
@@ -291,6 +304,8 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
     // the second hex digit of a byte joins the first.
     connect(hexWindow.hexEditor, &HexEditor::changed, this, [this] {
         image_.commitStep(hexWindow_->hexEditor->lastEditJoin());
+        // The page shows the typed bytes as it shows an undo.
+        handle([this] { followBytes(); });
         showEditState();
     });
 }
@@ -376,6 +391,9 @@ void MainWindow::afterLoadRefresh(const QByteArray& path, const QString& shown)
     setCurrentFile(path, shown);
     readIdentification();
     checkIntegrity();
+    // The sign-on box holds the new image's text, whichever page is shown.
+    if (BootTab* boot = madePage<BootTab>(bootPage))
+        boot->readSignOnText();
     readActiveTab();
 }
 
@@ -488,6 +506,8 @@ void MainWindow::openImage()
 
 bool MainWindow::saveImage()
 {
+    if (!settleSignOn())
+        return false;
     if (currentPath_.isEmpty() || image_.empty())
         return saveImageAs();
     return saveTo(currentPath_, currentFile_);
@@ -499,20 +519,63 @@ bool MainWindow::saveImageAs()
         services_.messages.show(loaded_ ? emptyImageText : nothingToSaveText);
         return false;
     }
+    if (!settleSignOn())
+        return false;
     // The dialog starts in the current file's folder with its name filled in.
-    const QString start = currentFile_.isEmpty() ? dialogFolder() : QFileInfo(currentFile_).absoluteFilePath();
-    const auto choice = services_.dialogs.saveFile(this, start, biosFilters(), biosFilterIndex);
-    if (!choice)
-        return false;
-    const QString target =
-        QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
-    QDir::setCurrent(QFileInfo(choice->path).absolutePath());
-    if (nameLostBytes(target)) {
-        services_.messages.show(cantSavePrefix + target.toStdString() +
-                                "\nThe name holds characters this system cannot store in a file name.");
-        return false;
+    QString start = currentFile_.isEmpty() ? dialogFolder() : QFileInfo(currentFile_).absoluteFilePath();
+    int filterIndex = biosFilterIndex;
+    for (;;) {
+        const auto choice = services_.dialogs.saveFile(this, start, biosFilters(), filterIndex);
+        if (!choice)
+            return false;
+        const QString target =
+            QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
+        QDir::setCurrent(QFileInfo(choice->path).absolutePath());
+        if (nameLostBytes(target)) {
+            services_.messages.show(cantSavePrefix + target.toStdString() +
+                                    "\nThe name holds characters this system cannot store in a file name.");
+            return false;
+        }
+        // The question is about the name that is written, which the extension
+        // rule may have made after the dialog closed.
+        if (mayReplace(target))
+            return saveTo(QFile::encodeName(target), target);
+        // Not replaced: the dialog again, with the name as typed.
+        start = choice->path;
+        filterIndex = choice->filterIndex;
     }
-    return saveTo(QFile::encodeName(target), target);
+}
+
+bool MainWindow::mayReplace(const QString& target)
+{
+    if (!QFileInfo::exists(target))
+        return true;
+    const QString question =
+        QStringLiteral("%1 already exists. Do you want to replace it?").arg(QFileInfo(target).fileName());
+    return services_.prompts.choose(this, question, {QStringLiteral("Replace"), QStringLiteral("Cancel")}) == 0;
+}
+
+bool MainWindow::signOnPending() const
+{
+    const BootTab* boot = madePage<BootTab>(bootPage);
+    return boot && boot->signOnPending();
+}
+
+bool MainWindow::settleSignOn()
+{
+    if (!signOnPending())
+        return true;
+    enum Answer { apply, discard, cancel };
+    const int answer = services_.prompts.choose(this, QStringLiteral("The sign-on text is not applied yet. Apply it?"),
+                                                {QStringLiteral("Apply"), QStringLiteral("Discard"), QStringLiteral("Cancel")});
+    BootTab* boot = madePage<BootTab>(bootPage);
+    switch (answer) {
+    case apply: return boot->applySignOn();  // refused: the caller stops
+    case discard:
+        boot->readSignOnText();
+        return true;
+    default: return false;
+    }
 }
 
 namespace {
@@ -565,6 +628,9 @@ bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
 
 bool MainWindow::mayLeaveImage()
 {
+    // The sign-on text first: applying it is an unsaved change of its own.
+    if (!settleSignOn())
+        return false;
     if (!image_.hasUnsavedChanges())
         return true;
     const QString name = currentFile_.isEmpty() ? QStringLiteral("the image") : QFileInfo(currentFile_).fileName();
@@ -609,7 +675,10 @@ void MainWindow::readIdentification()
 
 void MainWindow::checkIntegrity()
 {
-    setIntegrityLight(integrityState(integrityFigures(image_)));
+    const IntegrityFigures figures = integrityFigures(image_);
+    setIntegrityLight(integrityState(figures));
+    if (AdvancedInfoTab* page = madePage<AdvancedInfoTab>(advancedInfoPage))
+        page->showFigures(figures);
 }
 
 void MainWindow::setIntegrityLight(IntegrityState state)
@@ -646,6 +715,7 @@ void MainWindow::readActiveTab()
 void MainWindow::rescan()
 {
     readIdentification();
+    checkIntegrity();
     readActiveTab();
 }
 
@@ -681,12 +751,23 @@ void MainWindow::refreshChangedMarks()
 
 void MainWindow::showEditState()
 {
-    setWindowModified(image_.hasUnsavedChanges());
-    undoAction->setEnabled(image_.canUndo());
+    const bool signOnTyped = signOnPending();
+    setWindowModified(image_.hasUnsavedChanges() || signOnTyped);
+    undoAction->setEnabled(image_.canUndo() || signOnTyped);
     redoAction->setEnabled(image_.canRedo());
+    if (loaded_)
+        checkIntegrity();
 }
 
-void MainWindow::undo() { showStepBack(image_.undo()); }
+void MainWindow::undo()
+{
+    if (signOnPending()) {
+        bootTab()->readSignOnText();
+        showEditState();
+        return;
+    }
+    showStepBack(image_.undo());
+}
 
 void MainWindow::redo() { showStepBack(image_.redo()); }
 
@@ -694,7 +775,7 @@ void MainWindow::showStepBack(const std::optional<ByteRange>& changed)
 {
     if (changed) {
         // The page, the marks and the hex view show the image as it now is.
-        readActiveTab();
+        followBytes();
         refreshHexWindow();
         if (hexWindow_)
             hexWindow_->hexEditor->redraw();
@@ -702,21 +783,31 @@ void MainWindow::showStepBack(const std::optional<ByteRange>& changed)
     showEditState();
 }
 
+void MainWindow::followBytes()
+{
+    // What the page writes back while it reads is the bytes it read: the hex
+    // window needs no refresh, and no field is highlighted.
+    const QScopedValueRollback following(followingBytes_, true);
+    readActiveTab();
+}
+
 void MainWindow::refreshHexWindow()
 {
+    if (followingBytes_)
+        return;
     if (hexLink_)
         hexLink_->refreshHexWindow();
 }
 
 void MainWindow::previewField(Pos pos, Pos len)
 {
-    if (hexLink_)
+    if (hexLink_ && !followingBytes_)
         hexLink_->previewField(pos, len);
 }
 
 void MainWindow::highlightField(Pos pos, Pos len, CaretMove move)
 {
-    if (hexLink_)
+    if (hexLink_ && !followingBytes_)
         hexLink_->highlightField(pos, len, move);
 }
 

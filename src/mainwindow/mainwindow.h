@@ -95,11 +95,14 @@ public:
     void openImage();
     void openRecent(const QString& fileName);
     // Save: to the file open now, without a dialog (the dialog when there is none).
-    // Both answer true when the image was saved.
+    // Both answer true when the image was saved. A sign-on text typed but not
+    // applied is asked about first; Save BIOS... asks before it replaces a file.
     bool saveImage();
     bool saveImageAs();
     void showHexWindow();
-    // One user action back or forward; the page and the hex view follow.
+    // One user action back or forward; the page and the hex view follow. A
+    // sign-on text typed but not applied is the newest edit: Undo first puts the
+    // memo back to the text the image holds.
     void undo();
     void redo();
     // The file loaded last or saved last; empty before the first load.
@@ -113,11 +116,12 @@ public:
 
     // The after-load refresh and its steps.
     void readIdentification();
+    // The integrity light and the Adv. Info figures, both from the bytes as they
+    // stand: after a load, a save, a rescan, an undo or redo and every edit.
     void checkIntegrity();
     void setIntegrityLight(IntegrityState state);
     void readActiveTab();
-    // "Rescan BIOS": the identification again, then the active page again. The
-    // integrity light keeps the state of the load.
+    // "Rescan BIOS": the identification, the light and the active page again.
     void rescan();
 
     // EditorHost
@@ -143,7 +147,7 @@ public:
     QLabel* fileCaption;
     QLabel* fileNameLabel;
     QLabel* deviceCaption;
-    QComboBox* deviceList;
+    QComboBox* deviceList;  // a display of the identified device: it takes no pick
     QToolButton* helpButton;
     QLabel* versionCaption;
     QLabel* versionLabel;
@@ -194,14 +198,30 @@ private:
     QWidget* page(int index);
     void buildWarnings(QWidget* central);
     void buildMenu();
+    // The page on the tab when it has been made, else nullptr (nothing is made).
+    template <class Page>
+    Page* madePage(int index) const;
     void afterLoadRefresh(const QByteArray& path, const QString& shown);
     void showFileName(const QString& fileName);
     // The file becomes the current one: caption, recent files, the dialogs' folder.
     void setCurrentFile(const QByteArray& path, const QString& shown);
     void updateCaption();
-    // The caption's unsaved mark and what Undo and Redo can do.
+    // The caption's unsaved mark, what Undo and Redo can do, the light and figures.
     void showEditState();
     void showStepBack(const std::optional<ByteRange>& changed);
+    // The active page read again after bytes changed under it (typed in the hex
+    // window, an undo): it shows them, and neither moves the hex caret nor takes
+    // the keyboard from the hex window.
+    void followBytes();
+    // A sign-on text typed but not applied.
+    bool signOnPending() const;
+    // Before a save or before the image goes: "The sign-on text is not applied
+    // yet. Apply it?" Apply, Discard or Cancel; true when the caller may go on
+    // (applied, or given up).
+    bool settleSignOn();
+    // Before Save BIOS... writes over a file that exists: "NAME already exists. Do
+    // you want to replace it?" True when it may.
+    bool mayReplace(const QString& target);
     void fillRecentMenu();
     // Before the image is closed or replaced: with unsaved changes, asks
     // "Save changes to NAME?". True when the image may go (saved or discarded).
@@ -234,6 +254,7 @@ private:
     QByteArray currentPath_;    // and as the file system's bytes
     FileStamp currentStamp_;    // and as it was on disk when loaded or saved here
     bool shown_ = false;
+    bool followingBytes_ = false;  // followBytes() is reading the page
     bool loaded_ = false;  // a file has been loaded, maybe an empty one
 };
 

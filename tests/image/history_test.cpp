@@ -433,9 +433,10 @@ TEST(Reference, WritesAcrossWordAndPageEdgesKeepTheFileAsLoaded)
     for (Pos p : {4092, 4093, 4095, 4096, 4097, 4098, 8255, 8256, static_cast<Pos>(file.size() - 1)})
         EXPECT_EQ(s.referenceByte(p), file[static_cast<std::size_t>(p)]) << p;
 
-    // The figures come from the file as loaded: its checksum byte, not the edited one.
+    // The figures are those of the bytes as they stand: the edited checksum byte.
     const IntegrityFigures f = integrityFigures(s);
-    EXPECT_EQ(f.actualChecksum, file.back());
+    EXPECT_EQ(f.actualChecksum, 0x00);
+    EXPECT_EQ(f.calculatedChecksum, computeChecksum(allBytes(s)));
     EXPECT_EQ(f.projectedSize, std::int64_t{file[sizeBytePos]} * sizeUnit);
 
     // Every byte written back: no mark, nothing unsaved.
@@ -802,6 +803,8 @@ TEST(Reference, AgreesWithWholeImageComparisonsThroughRandomEdits)
             break;
         }
         ASSERT_EQ(allBytes(s), m.bytes) << round;
+        // Asked after every action, so the sum is kept up to date, not counted afresh.
+        ASSERT_EQ(s.byteSum(), sumOfBytes(m.bytes)) << round;
         ASSERT_EQ(s.hasUnsavedChanges(), m.bytes != m.saved) << round;
         ASSERT_EQ(s.canUndo(), m.applied > 0) << round;
         ASSERT_EQ(s.canRedo(), m.applied < m.steps.size()) << round;

@@ -185,6 +185,33 @@ TEST(Integrity, EditsChangeTheCalculatedChecksumOnlyAndTheReferenceGivesTheStore
     EXPECT_EQ(integrityState(shorter), IntegrityState::SizeError);
 }
 
+// The window's light and figures: the size byte and the checksum byte as they
+// stand now, after any edit, not as the file was loaded.
+TEST(Integrity, FiguresFollowTheBytesAsTheyStand)
+{
+    const Bytes file = BiosBuilder().bytes();
+    ByteStore image;
+    image.load(file);
+    const Pos last = image.byteCount() - 1;
+    EXPECT_EQ(integrityState(integrityFigures(image)), IntegrityState::Good);
+
+    image.writeByte(coreClockPos, static_cast<std::uint8_t>(file[coreClockPos] + 1));
+    IntegrityFigures f = integrityFigures(image);
+    EXPECT_EQ(f.calculatedChecksum, (file.back() + 255) % 256);
+    EXPECT_EQ(f.actualChecksum, file.back());
+    EXPECT_EQ(integrityState(f), IntegrityState::ChecksumError);
+
+    image.writeByte(last, computeChecksum(image));  // what a save stores
+    f = integrityFigures(image);
+    EXPECT_EQ(f.actualChecksum, (file.back() + 255) % 256);
+    EXPECT_EQ(integrityState(f), IntegrityState::Good);
+
+    image.writeByte(sizeBytePos, 0x7F);
+    f = integrityFigures(image);
+    EXPECT_EQ(f.projectedSize, 0x7F * 512);
+    EXPECT_EQ(integrityState(f), IntegrityState::SizeError);
+}
+
 TEST(Integrity, ImagesTooShortForTheSizeByteAreRedWithoutReadingPastTheEnd)
 {
     for (std::size_t size : {0u, 1u, 2u}) {

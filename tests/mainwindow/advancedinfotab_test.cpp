@@ -127,13 +127,14 @@ private slots:
         p.page.readAdvancedInfo();
         const QStringList after = shownFigures(p.page);
         QVERIFY(after[2] != before[2]);  // the calculated checksum follows the bytes
-        QCOMPARE(after[3], before[3]);   // the stored one is the file's
+        QCOMPARE(after[3], before[3]);   // the stored one is the last byte, not written
 
-        // Bytes added in the hex window: the file has no byte at the new end.
+        // A byte added in the hex window: the stored checksum is the image's last
+        // byte as it stands, the zero added.
         p.host.store.setByteCount(65537);
         p.page.readAdvancedInfo();
         QCOMPARE(p.page.actualSizeLabel->text(), QStringLiteral("65537"));
-        QCOMPARE(p.page.actualChecksumLabel->text(), QStringLiteral("-"));
+        QCOMPARE(p.page.actualChecksumLabel->text(), QStringLiteral("00"));
     }
 
     void typing_data()

@@ -430,16 +430,31 @@ private slots:
         QCOMPARE(readChars(p.host.store, signonPos, 9), std::string("Hello\xE9\xA0\xFF", 8) + '\0');
     }
 
-    void anEditNotAppliedIsLostAtTheNextRead()
+    // Text typed but not applied is pending until applied or given up: a read of
+    // the page (a tab switch, an edit elsewhere) keeps it; typing back to the
+    // image's text leaves nothing pending; reading the text drops it.
+    void anEditNotAppliedStaysPendingThroughAReadOfThePage()
     {
         Page p;
         p.page.readBootSettings();
+        QVERIFY(!p.page.signOnPending());
         p.page.signOnEdit->moveCursor(QTextCursor::End);
         p.type(QStringLiteral(" world"));
         QCOMPARE(p.page.charCountLabel->text(), QStringLiteral("11/59"));
+        QVERIFY(p.page.signOnPending());
         p.page.readBootSettings();
+        QCOMPARE(p.memo(), QStringLiteral("Hello world"));
+        QCOMPARE(p.page.charCountLabel->text(), QStringLiteral("11/59"));
+        QVERIFY(p.page.signOnPending());
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(p.page.signOnEdit, Qt::Key_Backspace);
+        QVERIFY(!p.page.signOnPending());
+
+        p.type(QStringLiteral("!"));
+        p.page.readSignOnText();
         QCOMPARE(p.memo(), QStringLiteral("Hello"));
         QCOMPARE(p.page.charCountLabel->text(), QStringLiteral("5/59"));
+        QVERIFY(!p.page.signOnPending());
         QCOMPARE(allBytes(p.host.store), loadedBytes(p.host.store));
     }
 

@@ -583,7 +583,7 @@ private slots:
         QCOMPARE(app.main.clockTab->coreClockList->currentText(), QStringLiteral("300 Mhz"));
     }
 
-    void rescanReadsTheImageAgainButNotTheLight()
+    void rescanReadsTheImageAndTheLightAgain()
     {
         App app;
         app.main.loadFile(writeFile("r.bin", typical()));
@@ -606,8 +606,10 @@ private slots:
         QVERIFY(app.main.advancedInfoTab()->calculatedChecksumLabel->text() != loadedSum);
         QCOMPARE(reads.size(), 1);
         QCOMPARE(reads[0][0].value<QWidget*>(), app.main.advancedInfoTab());
-        // The light keeps what the load found.
-        QCOMPARE(app.main.integrityLight->color(), QColor(0, 255, 0));
+        // The light agrees with the figures beside it: the checksum no longer fits.
+        QVERIFY(app.main.advancedInfoTab()->calculatedChecksumLabel->text() !=
+                app.main.advancedInfoTab()->actualChecksumLabel->text());
+        QCOMPARE(app.main.integrityLight->color(), QColor(255, 255, 0));
         QVERIFY(app.fake.messages.shown.empty());
     }
 

@@ -62,6 +62,8 @@ class SaveFaultsTest : public QObject {
             return;
         }
         app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(scene.saveAs), 2});
+        if (fs::exists(scene.saveAs))
+            app.fake.prompts.choices.push_back(0);  // "... already exists. Do you want to replace it?" Replace
         app.main.saveAction->trigger();
     }
 

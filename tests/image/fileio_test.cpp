@@ -21,6 +21,7 @@
 #include "support/biosbuilder.h"
 #include "support/imagecontents.h"
 #include "support/recordingmessages.h"
+#include "support/savefaults.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -443,8 +444,10 @@ TEST_P(GroupMemberSave, KeepsOwnerGroupAndModeOrLeavesTheFileAsItWas)
     if (::geteuid() != 0)
         GTEST_SKIP() << "switching to another user needs root";
     TempDir dir;
-    const gid_t group = 4242;
-    const uid_t member = 4343;
+    if (const std::string reason = memberCannotReach(dir.path()); !reason.empty())
+        GTEST_SKIP() << reason;
+    const gid_t group = sharingGroup;
+    const uid_t member = groupMember;
     ASSERT_EQ(::chown(dir.path().c_str(), 0, group), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), GetParam().folderMode), 0);
     const fs::path file = dir / "shared.rom";

@@ -569,6 +569,7 @@ TEST_P(KilledSaveInPlace, LeavesTheFileWholeOrItsOldContentToRestore)
     } else {
         EXPECT_NE(slurp(file), old) << "the kill came before the file was written";
         ASSERT_EQ(interruptedSaveCopy(file.string()), copy);
+        EXPECT_EQ(statOf(copy).st_mode & 07777, statOf(file).st_mode & 07777) << "readable by whoever reads the file";
         EXPECT_EQ(interruptedSaveCopy((dir / "other.rom").string()), std::nullopt) << "the copy is named for card.rom";
         EXPECT_EQ(restoreOldContent(file.string()), std::nullopt);
         EXPECT_EQ(slurp(file), old);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -641,6 +642,49 @@ INSTANTIATE_TEST_SUITE_P(
                  "(Input/output error). The file was left as it was."},
         SyncCase{"FileWrittenInPlace", true, true, Where::Target, SaveStatus::WriteFailed, " was left as it was."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The first write the fault hits goes half through; every later one fails.
+bool tornOnce = false;
+ssize_t tearingWrite(int fd, const void* data, std::size_t count, off_t offset)
+{
+    if (!faultHits(fd))
+        return ::pwrite(fd, data, count, offset);
+    if (!std::exchange(tornOnce, true))
+        return ::pwrite(fd, data, count / 2, offset);
+    errno = EIO;
+    return -1;
+}
+
+}  // namespace
+
+TEST(SaveImageFile, InPlaceWriteThatCannotBeUndoneSaysSoAndKeepsTheOldContent)
+{
+    TempDir dir;
+    const fs::path file = dir / "card.rom";
+    const Bytes old = BiosBuilder(4096).bytes();
+    spit(file, old);
+    fs::create_hard_link(file, dir / "other.rom");
+    ByteStore image = BiosBuilder(4096).store();
+    image.writeByte(coreClockPos, 0x90);
+    SaveResult r{};
+    {
+        FaultScope fault(file, Where::Target);
+        tornOnce = false;
+        fileCalls().pwrite = tearingWrite;
+        r = saveImageFile(image, file.string());
+    }
+    const std::string copy = (dir / ".sorvane-old-card.rom").string();
+    EXPECT_EQ(r.status, SaveStatus::WriteFailed);
+    EXPECT_EQ(r.message, "Input/output error\nThe old content could not be written back: the file " + file.string() +
+                             " may be damaged. Its old content is kept in " + copy + ".");
+    EXPECT_NE(slurp(file), old);
+    EXPECT_EQ(slurp(copy), old);
+    EXPECT_EQ(restoreOldContent(file.string()), std::nullopt);
+    EXPECT_EQ(slurp(dir / "other.rom"), old);
+    EXPECT_THAT(sortedEntries(dir), ElementsAre("card.rom", "other.rom"));
+}
 
 TEST(SaveImageFile, RemovesTheTemporaryFilesOfKilledSavesButNoneInUseAndNoOldContent)
 {

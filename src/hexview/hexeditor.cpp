@@ -46,12 +46,12 @@ HexEditor::HexEditor(ByteStore& store, QWidget* parent) : QAbstractScrollArea(pa
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    store_.setLengthObserver([this] { lengthChanged(); });
+    store_.setChangeObserver([this] { fitToImage(); });
     measureFont();
-    lengthChanged();
+    fitToImage();
 }
 
-HexEditor::~HexEditor() { store_.setLengthObserver(nullptr); }
+HexEditor::~HexEditor() { store_.setChangeObserver(nullptr); }
 
 // The texts of the 256 byte values, laid out once. Done at the first paint, not
 // in the constructor: the control is made at start-up but seldom shown then.
@@ -154,18 +154,38 @@ void HexEditor::updateScrollRanges()
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
 }
 
-void HexEditor::lengthChanged()
+void HexEditor::fitToImage()
 {
+    // Bytes changed under the view (an undo, a redo, a load, a resize, or the view's
+    // own insert or removal): a digit typed before no longer belongs to the byte now
+    // under the caret, and caret and selection must stand on bytes the image holds.
+    endPendingByte();
     const Pos n = store_.byteCount();
-    caret_ = std::clamp<Pos>(caret_, 0, lastCaretPosition());
-    anchor_ = std::clamp<Pos>(anchor_, 0, std::max<Pos>(0, n - 1));
-    if (n == 0) {
+    const Pos lastByte = std::max<Pos>(0, n - 1);
+    if (n == 0)
         selecting_ = false;
-        lowNibble_ = false;
-    }
+    // A selection holds bytes only; the caret alone may stand at the append position.
+    caret_ = std::clamp<Pos>(caret_, 0, selecting_ ? lastByte : lastCaretPosition());
+    anchor_ = std::clamp<Pos>(anchor_, 0, lastByte);
     updateGutter();
     updateScrollRanges();
     viewport()->update();
+}
+
+void HexEditor::endPendingByte()
+{
+    lowNibble_ = false;
+    digitPending_ = false;
+}
+
+void HexEditor::showNewImage()
+{
+    selecting_ = false;
+    caret_ = 0;
+    anchor_ = 0;
+    fitToImage();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 void HexEditor::setBytesPerRow(int n)
@@ -185,7 +205,7 @@ void HexEditor::redraw() { viewport()->update(); }
 void HexEditor::setCharColumnActive(bool on)
 {
     charColumn_ = on;
-    lowNibble_ = false;
+    endPendingByte();
     viewport()->update();
 }
 
@@ -228,7 +248,7 @@ void HexEditor::placeCaret(qint64 pos, bool extend)
         selecting_ = false;
     }
     caret_ = target;
-    lowNibble_ = false;
+    endPendingByte();
     ensureCaretVisible();
     viewport()->update();
 }
@@ -265,7 +285,7 @@ void HexEditor::setSelection(Pos anchor, Pos caret)
     anchor_ = std::clamp<Pos>(anchor, 0, n - 1);
     caret_ = std::clamp<Pos>(caret, 0, n - 1);
     selecting_ = true;
-    lowNibble_ = false;
+    endPendingByte();
     ensureCaretVisible();
     viewport()->update();
 }
@@ -457,6 +477,7 @@ void HexEditor::focusInEvent(QFocusEvent* event)
 void HexEditor::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    endPendingByte();
     viewport()->update();
 }
 
@@ -516,7 +537,7 @@ void HexEditor::mousePressEvent(QMouseEvent* event)
     } else {
         placeCaret(hit.pos, false);
         anchor_ = hit.pos;
-        lowNibble_ = hit.lowNibble;
+        lowNibble_ = hit.lowNibble;  // on a low half the next digit goes there
         dragging_ = true;
     }
     viewport()->update();
@@ -550,7 +571,7 @@ void HexEditor::removeRange(Pos pos, Pos count, Pos caretAfter)
 {
     store_.removeBytes(pos, count);
     selecting_ = false;
-    lowNibble_ = false;
+    lastEditJoin_ = StepJoin::Separate;
     caret_ = std::clamp<Pos>(caretAfter, 0, lastCaretPosition());
     ensureCaretVisible();
     viewport()->update();
@@ -586,16 +607,23 @@ bool HexEditor::typeCharacter(const QString& text)
             store_.setByteChanged(caret_, true);
             caret_ = std::min<Pos>(caret_ + 1, n - 1);
         }
-        lowNibble_ = false;
+        endPendingByte();
+        lastEditJoin_ = StepJoin::Separate;
     } else {
         const int digit = hexDigitOf(c);
         if (digit < 0)
             return false;
+        // The second digit of a byte whose first one was typed just before.
+        const bool completesByte = lowNibble_ && digitPending_;
         if (inserting && !lowNibble_) {
             const auto b = static_cast<std::uint8_t>(digit << 4);
             store_.insertBytes(caret_, std::span<const std::uint8_t>(&b, 1));
             lowNibble_ = true;
         } else {
+            if (!store_.holds(caret_, 1)) {  // no byte under the caret to type into
+                endPendingByte();
+                return false;
+            }
             store_.writeByte(caret_, replaceNibble(store_.readByte(caret_), lowNibble_ ? Nibble::Low : Nibble::High, digit));
             if (!inserting)
                 store_.setByteChanged(caret_, true);
@@ -606,6 +634,8 @@ bool HexEditor::typeCharacter(const QString& text)
                 caret_ = std::min<Pos>(caret_ + 1, lastCaretPosition());
             }
         }
+        digitPending_ = lowNibble_;
+        lastEditJoin_ = completesByte ? StepJoin::SameByte : StepJoin::Separate;
     }
     selecting_ = false;
     ensureCaretVisible();
@@ -625,7 +655,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
         if (!shift && !charColumn_ && lowNibble_) {
-            lowNibble_ = false;
+            endPendingByte();
             viewport()->update();
         } else {
             placeCaret(qint64{caret_} - 1, shift);
@@ -679,7 +709,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Insert:
         if (event->modifiers() == Qt::NoModifier) {
             store_.setInsertMode(!store_.insertMode());
-            lowNibble_ = false;
+            endPendingByte();
             // Leaving insert mode takes the caret off the append position.
             caret_ = std::min(caret_, lastCaretPosition());
             updateScrollRanges();

@@ -83,6 +83,13 @@ public:
     void setCharColumnActive(bool on);
     // True when the next hex digit goes into the low half of the caret's byte.
     bool lowNibble() const { return lowNibble_; }
+    // How the history step of the latest edit joins the one before: SameByte for the
+    // second hex digit of a byte whose first digit was typed just before (no caret
+    // move, click, mode switch, undo or focus change between), else Separate.
+    StepJoin lastEditJoin() const { return lastEditJoin_; }
+
+    // A new image: the caret at its start, no selection, no digit pending.
+    void showNewImage();
 
     void setDrawCellHook(DrawCellHook hook) { hook_ = std::move(hook); }
 
@@ -143,7 +150,11 @@ private:
     void updatePitch();
     int digitOffset() const;
     void updateScrollRanges();
-    void lengthChanged();
+    // Brings caret, selection and the pending digit into line with the image; the
+    // store calls it after every change of length and every undo or redo.
+    void fitToImage();
+    // The next hex digit starts a byte of its own, in the high half.
+    void endPendingByte();
     void ensureCaretVisible();
     // Moves the caret; with extend the selection grows from its anchor.
     void placeCaret(qint64 pos, bool extend);
@@ -167,6 +178,8 @@ private:
     bool selecting_ = false;
     bool charColumn_ = false;
     bool lowNibble_ = false;
+    bool digitPending_ = false;  // the first digit of the caret's byte was just typed
+    StepJoin lastEditJoin_ = StepJoin::Separate;
     bool dragging_ = false;
 
     // Font metrics, measured once per font.

@@ -29,6 +29,13 @@ void HexLink::highlightField(Pos pos, Pos len, CaretMove move)
 
 void HexLink::refocus()
 {
+    // The keyboard stays where the user works: in the hex window after an undo typed
+    // there, in the main window after a page's edit.
+    if (hex_.isActiveWindow()) {
+        hex_.hexEditor->setFocus(Qt::OtherFocusReason);
+        hex_.hexEditor->redraw();
+        return;
+    }
     // Focus to the control and back: the control is redrawn with the new bytes and
     // marks, and the keyboard stays with the main window. The redraw is asked for
     // directly as well, since a focus change need not reach a window that is not active.

@@ -16,6 +16,17 @@
 
 namespace sorvane {
 
+namespace {
+
+// A typed text as a message quotes it: at most 40 characters.
+QString shortened(const QString& text)
+{
+    constexpr qsizetype longest = 40;
+    return text.size() <= longest ? text : text.left(longest) + QStringLiteral("\u2026");
+}
+
+}  // namespace
+
 HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages, QWidget* parent)
     : QWidget(parent, Qt::Window), image_(image), clipboard_(clipboard), messages_(messages)
 {
@@ -134,6 +145,11 @@ void HexWindow::updateModeAndSelection()
 
 void HexWindow::showNewImage()
 {
+    // Nothing of the last image stays: its selection, field, hits and a digit typed into it.
+    hexEditor->showNewImage();
+    fieldRange_ = {};
+    hitMarks_.reset(hexEditor->byteCount());
+    emit newImageShown();
     statusBar->clearMessage();
     updateStatusBar();
 }
@@ -177,14 +193,27 @@ void HexWindow::goToOffset()
         prompts_->askText(this, QStringLiteral("Go to offset"), QStringLiteral("Offset (0x1F0 or 496):"));
     if (!typed)
         return;
-    const std::optional<std::int64_t> offset = parseOffset(typed->trimmed().toStdString());
-    if (!offset || *offset >= image_.byteCount()) {
-        messages_.show("Offset out of range: " + typed->toStdString() + ". The image holds offsets 0 to " +
-                       hexEditor->positionText(image_.byteCount() - 1).toStdString() + ".");
+    const QString text = typed->trimmed();
+    const std::optional<std::int64_t> offset = parseOffset(text.toStdString());
+    if (!offset) {
+        tell(QStringLiteral("Not an offset: %1. Type hex digits after 0x (0x1F0) or a decimal number (496).")
+                 .arg(text.isEmpty() ? QStringLiteral("nothing was typed") : shortened(text)));
+        return;
+    }
+    if (*offset >= image_.byteCount()) {
+        tell(QStringLiteral("Offset out of range: %1. The image holds offsets 0 to %2.")
+                 .arg(shortened(text), hexEditor->positionText(image_.byteCount() - 1)));
         return;
     }
     hexEditor->moveCaret(static_cast<Pos>(*offset), CaretOrigin::Start);
     updateStatusBar();
+}
+
+void HexWindow::tell(const QString& text)
+{
+    // Over this window, where the question was asked.
+    if (prompts_)
+        prompts_->choose(this, text, {QStringLiteral("OK")});
 }
 
 }  // namespace sorvane

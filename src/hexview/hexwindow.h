@@ -62,7 +62,8 @@ public:
     void updateBytesPerRow();
     // Writes the caret's position, byte and word; an empty image leaves the text alone.
     void updateStatusBar();
-    // After a load: the status bar shows the new image (nothing for an empty one).
+    // After a load: no selection, field or hit of the last image, the caret at the
+    // start, and the status bar shows the new image (nothing for an empty one).
     void showNewImage();
     // The typing mode and the selection's length, beside the caret's text.
     void updateModeAndSelection();
@@ -81,6 +82,8 @@ public:
 
 signals:
     void searchRequested();
+    // A new image was loaded: the hits listed for the last one are gone.
+    void newImageShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,6 +91,8 @@ protected:
 
 private:
     void copyText(const std::string& text);
+    // A message in a box over this window.
+    void tell(const QString& text);
 
     ByteStore& image_;
     Clipboard& clipboard_;

@@ -35,6 +35,13 @@ void HitListModel::clear()
     endResetModel();
 }
 
+void HitListModel::replace(std::vector<Pos> positions)
+{
+    beginResetModel();
+    positions_.swap(positions);
+    endResetModel();
+}
+
 void HitListModel::append(std::span<const Pos> positions)
 {
     if (positions.empty())

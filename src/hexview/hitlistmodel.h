@@ -25,6 +25,8 @@ public:
 
     void clear();
     void append(std::span<const Pos> positions);
+    // The entries become these, in one change of the list.
+    void replace(std::vector<Pos> positions);
     // Removes the entries whose flag is set; the others keep their order.
     void remove(const std::vector<bool>& flags);
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QScreen>
@@ -55,9 +56,17 @@ ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Message
     hitList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     hitList->viewport()->setCursor(Qt::PointingHandCursor);
 
+    noteLabel = new QLabel(this);
+    noteLabel->setTextFormat(Qt::PlainText);
+    noteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    noteLabel->setMargin(6);
+    noteLabel->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(hitList);
+    layout->setSpacing(0);
+    layout->addWidget(noteLabel);
+    layout->addWidget(hitList, 1);
 
     contextMenu = new QMenu(this);
     copySelectedAction = contextMenu->addAction(QStringLiteral("Copy entry to clipboard"));
@@ -80,6 +89,7 @@ ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Message
     connect(clearListAction, &QAction::triggered, this, handle(&ResultsWindow::clearHitList));
     connect(hitList, &QAbstractItemView::clicked, this, handle(&ResultsWindow::goToHit));
     view->entryPicked = handle(&ResultsWindow::goToHit);
+    connect(&hex_, &HexWindow::newImageShown, this, handle(&ResultsWindow::forgetHits));
 
     resize(267, 132);
 }
@@ -119,9 +129,42 @@ void ResultsWindow::addHits()
         hitModel->append(hits);
         hex_.hitMarks().mark(hits, patternLength());
     }
+    showFirstHit();
+}
+
+void ResultsWindow::showSearchHits(SearchHits found)
+{
+    const std::span<const Pos> hits(found.hitPositions.begin() + 1, found.hitPositions.end());
+    HitMarks marks;
+    marks.reset(hex_.hexEditor->byteCount());
+    marks.mark(hits, found.hitPositions.front());
+    std::vector<Pos> entries(hits.begin(), hits.end());
+    // Nothing from here on can fail.
+    hitModel->replace(std::move(entries));
+    hex_.hitMarks() = std::move(marks);
+    hitPositions = std::move(found.hitPositions);
+    if (hits.empty())
+        showNote(QStringLiteral("No hits."), false);
+    else if (found.cut)
+        showNote(QStringLiteral("Only the first %1 hits are listed.").arg(maxListedHits), true);
+    else
+        showNote({}, true);
+    showFirstHit();
+}
+
+void ResultsWindow::showNote(const QString& text, bool listShown)
+{
+    noteLabel->setText(text);
+    noteLabel->setVisible(!text.isEmpty());
+    hitList->setVisible(listShown);  // without the list the note takes its place
+}
+
+void ResultsWindow::showFirstHit()
+{
+    HexEditor* editor = hex_.hexEditor;
+    editor->redraw();  // the marks of the last search go, those of this one show
     if (hitModel->rowCount() == 0)
         return;
-    HexEditor* editor = hex_.hexEditor;
     const Pos first = hitModel->position(0);
     if (first > 0 && first < editor->byteCount())
         editor->moveCaret(first, CaretOrigin::Start);
@@ -129,15 +172,17 @@ void ResultsWindow::addHits()
     hex_.raise();
     hex_.activateWindow();
     editor->setFocus(Qt::OtherFocusReason);
-    editor->redraw();
+    hex_.updateStatusBar();
 }
 
 void ResultsWindow::goToHit()
 {
     raise();
     const QModelIndex current = hitList->currentIndex();
-    if (current.isValid())
-        hex_.hexEditor->moveCaret(hitModel->position(current.row()), CaretOrigin::Start);
+    if (!current.isValid())
+        return;
+    hex_.hexEditor->moveCaret(hitModel->position(current.row()), CaretOrigin::Start);
+    hex_.updateStatusBar();
 }
 
 std::vector<bool> ResultsWindow::selectedRows() const
@@ -181,7 +226,14 @@ void ResultsWindow::clearHitList()
 {
     hitModel->clear();
     hex_.hitMarks().clear();
+    showNote({}, true);
     hex_.hexEditor->redraw();
+}
+
+void ResultsWindow::forgetHits()
+{
+    hitPositions.clear();
+    clearHitList();
 }
 
 }  // namespace sorvane

@@ -9,8 +9,10 @@
 
 #include "image/layout.h"
 #include "image/messages.h"
+#include "search/patternsearch.h"
 
 class QAction;
+class QLabel;
 class QListView;
 class QMenu;
 
@@ -27,6 +29,9 @@ public:
 
     QListView* hitList;
     HitListModel* hitModel;
+    // Where the list would be after a search without hits ("No hits."), or above a
+    // list cut at maxListedHits; hidden otherwise.
+    QLabel* noteLabel;
     QMenu* contextMenu;
     QAction* copySelectedAction;
     QAction* copyAllAction;
@@ -44,7 +49,11 @@ public:
     // After a search: an entry and marks for each hit of hitPositions; with hits,
     // the caret goes to the first (unless it is at 0) and the hex view gets the focus.
     void addHits();
-    // Moves the hex caret to the hit of the entry that has the focus.
+    // A search's hits replace the entries and marks, then as addHits. All is made
+    // before anything is replaced: an error (no memory) leaves the last list whole.
+    void showSearchHits(SearchHits found);
+    // Moves the hex caret to the hit of the entry that has the focus, and shows
+    // it in the hex window's status bar.
     void goToHit();
     void copySelectedHits();
     void copyAllHits();
@@ -54,6 +63,8 @@ public:
     void removeDuplicateHits();
     // Removes every entry and every hit mark.
     void clearHitList();
+    // A new image: the last one's hits are gone, entries and marks.
+    void forgetHits();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +75,10 @@ private:
     // The pattern length of the last search: how many bytes each hit marks.
     Pos patternLength() const;
     void copyHits(const std::vector<Pos>& positions);
+    // Hides the note, or shows it; with the list in its place when there is no list.
+    void showNote(const QString& text, bool listShown);
+    // With hits: the caret to the first and the keyboard to the hex view.
+    void showFirstHit();
 
     HexWindow& hex_;
     Clipboard& clipboard_;

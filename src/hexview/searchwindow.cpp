@@ -107,11 +107,11 @@ void SearchWindow::search()
     if (shown != typed)
         patternEdit->setText(shown);
 
-    results_->resetHits();
-    results_->hitPositions = findAll(image_.bytes(), pattern.bytes);
+    // The hits are found before the list changes: an error leaves the last list.
+    SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits);
     results_->show();
     results_->raise();
-    results_->addHits();
+    results_->showSearchHits(std::move(found));
 }
 
 }  // namespace sorvane

@@ -78,7 +78,7 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
 }
 
 // Replaces count bytes at pos by data: the bytes after them move. The caller
-// brings marks and the unsaved count up to date and tells the length observer.
+// brings marks and the unsaved count up to date and tells the observer.
 void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record)
 {
     const auto p = static_cast<std::size_t>(pos);
@@ -99,7 +99,7 @@ void ByteStore::afterMove(std::size_t from)
     compareFrom_ = std::min(compareFrom_, from);
     refreshChangedMarks();
     settleUnsaved();
-    lengthChanged();
+    tellObserver();
 }
 
 void ByteStore::setByteCount(Pos n)
@@ -118,7 +118,7 @@ void ByteStore::setByteCount(Pos n)
     clearMarksFrom(kept);
     compareFrom_ = std::min(compareFrom_, kept);
     settleUnsaved();
-    lengthChanged();
+    tellObserver();
 }
 
 void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
@@ -166,7 +166,7 @@ void ByteStore::assign(ImageBytes bytes)
     unsavedCount_ = unsavedBetween(0, bytes_.size());
     unsavedIn_.clear();
     rememberUnsaved();
-    lengthChanged();
+    tellObserver();
 }
 
 void ByteStore::load(ImageBytes bytes)
@@ -184,7 +184,7 @@ void ByteStore::load(ImageBytes bytes)
     dropMarks();
     compareFrom_ = nothingToCompare;
     written_.clear();
-    lengthChanged();
+    tellObserver();
 }
 
 std::vector<std::uint8_t> ByteStore::referenceCopy() const
@@ -312,10 +312,11 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
     else
         std::for_each(step->begin(), step->end(), apply);
     if (moves) {
-        afterMove(static_cast<std::size_t>(from));
+        afterMove(static_cast<std::size_t>(from));  // tells the observer
         to = byteCount();
     } else {
         refreshChangedMarks();
+        tellObserver();
     }
     rememberUnsaved();
     from = std::min(from, byteCount());
@@ -426,10 +427,10 @@ void ByteStore::setInsertMode(bool on)
         refreshChangedMarks();
 }
 
-void ByteStore::lengthChanged()
+void ByteStore::tellObserver()
 {
-    if (lengthObserver_)
-        lengthObserver_();
+    if (changeObserver_)
+        changeObserver_();
 }
 
 }  // namespace sorvane

@@ -149,9 +149,9 @@ public:
     bool hasUnsavedChanges() const;
 
     // Called after anything that changes the length (resize, assign, load, insert,
-    // remove, an undo or redo that changes it), so that a view can update its
-    // scroll range.
-    void setLengthObserver(std::function<void()> observer) { lengthObserver_ = std::move(observer); }
+    // remove) and after every undo and redo, so that a view can update its scroll
+    // range and bring its caret and selection into line with what the image holds.
+    void setChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
 
 private:
     using MarkWords = std::vector<std::uint64_t, ZeroedAllocator<std::uint64_t>>;
@@ -176,7 +176,7 @@ private:
     void settleUnsaved();
     void rememberUnsaved();
 
-    void lengthChanged();
+    void tellObserver();
     void dropMarks();
     void clearMarksFrom(std::size_t from);
     void setMarkWord(std::size_t word, std::uint64_t bits);
@@ -214,7 +214,7 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> unsavedIn_;
 
     EditHistory history_;
-    std::function<void()> lengthObserver_;
+    std::function<void()> changeObserver_;
 };
 
 }  // namespace sorvane

@@ -1,6 +1,7 @@
 #include "image/history.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sorvane {
 
@@ -14,6 +15,7 @@ void EditHistory::clear()
     applied_ = 0;
     open_.clear();
     ids_.clear();
+    lastCommitMadeStep_ = false;
 }
 
 std::optional<std::uint64_t> EditHistory::state() const
@@ -66,15 +68,16 @@ bool EditHistory::openHasEffect() const
 void EditHistory::commit(StepJoin how)
 {
     std::erase_if(open_, [](const Change& c) { return !c.hasEffect(); });
+    const bool joinable = std::exchange(lastCommitMadeStep_, false);
     if (open_.empty())
         return;
     steps_.resize(applied_);
     ids_.resize(applied_);
-    join(how);
+    join(how, joinable);
     open_.clear();
 }
 
-void EditHistory::join(StepJoin how)
+void EditHistory::join(StepJoin how, bool joinable)
 {
     auto singleByte = [](const Step& s) {
         return s.size() == 1 && s.front().overwrite() && s.front().inserted.size() == 1;
@@ -91,7 +94,7 @@ void EditHistory::join(StepJoin how)
         previous.insert(previous.end(), std::make_move_iterator(open_.begin()), std::make_move_iterator(open_.end()));
         return;
     }
-    if (applied_ > 0 && how == StepJoin::SameByte && singleByte(open_) && singleByteOrNewByte(steps_[applied_ - 1]) &&
+    if (applied_ > 0 && joinable && how == StepJoin::SameByte && singleByte(open_) && singleByteOrNewByte(steps_[applied_ - 1]) &&
         steps_[applied_ - 1].front().pos == open_.front().pos) {
         joinsPrevious();
         Change& previous = steps_[applied_ - 1].front();
@@ -106,17 +109,20 @@ void EditHistory::join(StepJoin how)
     steps_.push_back(std::move(open_));
     ids_.push_back(nextId_++);
     ++applied_;
+    lastCommitMadeStep_ = true;
 }
 
 const Step* EditHistory::takeUndo()
 {
     commit();
+    lastCommitMadeStep_ = false;
     return applied_ > 0 ? &steps_[--applied_] : nullptr;
 }
 
 const Step* EditHistory::takeRedo()
 {
     commit();
+    lastCommitMadeStep_ = false;
     return applied_ < steps_.size() ? &steps_[applied_++] : nullptr;
 }
 

@@ -30,8 +30,9 @@ using Step = std::vector<Change>;
 // How a closed step relates to the one before it.
 enum class StepJoin {
     Separate,  // a user action of its own
-    SameByte,  // joins the step before when both only overwrote this one byte, or the step before
-               // made it (two hex digits typed into it, in overwrite or in insert mode)
+    SameByte,  // joins the step before when the latest commit made it, both only overwrote this one
+               // byte or the step before made it (two hex digits typed into it, in overwrite or in
+               // insert mode); a first digit that left the byte as it was made no step to join
     Previous,  // belongs to the step before (the checksum a save stores after the user's edits)
 };
 
@@ -66,13 +67,16 @@ public:
 private:
     bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
     bool openHasEffect() const;
-    void join(StepJoin how);
+    void join(StepJoin how, bool joinable);
 
     std::vector<Step> steps_;
     std::size_t applied_ = 0;  // steps_[0, applied_) are in the image
     Step open_;
     std::vector<std::uint64_t> ids_;  // one per step, new whenever a step changes
     std::uint64_t nextId_ = 1;
+    // The step before was made by the latest commit, and nothing was taken back or
+    // done again since: only such a step takes a second hex digit.
+    bool lastCommitMadeStep_ = false;
 };
 
 }  // namespace sorvane

@@ -239,9 +239,9 @@ std::optional<std::int64_t> parseOffset(std::string_view text)
         const int digit = base == 16 ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
         if (digit < 0)
             return std::nullopt;
-        value = value * base + digit;
-        if (value > std::numeric_limits<Pos>::max())
-            return std::nullopt;
+        // Past every position the value stays where it is: the digits are still checked.
+        const std::int64_t pastEveryPosition = std::int64_t{std::numeric_limits<Pos>::max()} + 1;
+        value = std::min(value * base + digit, pastEveryPosition);
     }
     return value;
 }

@@ -54,7 +54,8 @@ std::string toHex(std::uint32_t value, int digits);
 std::uint32_t hexValue(std::string_view text);
 
 // An offset as typed: hex after "0x" (or "0X"), otherwise decimal. Nothing for an
-// empty text, any other character, or a value past what a position can hold.
+// empty text or any other character; a number past what a position can hold is
+// 2^31, past every position, however long it is.
 std::optional<std::int64_t> parseOffset(std::string_view text);
 
 }  // namespace sorvane

@@ -290,7 +290,7 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
     // Each typed byte, character, insert or delete in the hex view is one step:
     // the second hex digit of a byte joins the first.
     connect(hexWindow.hexEditor, &HexEditor::changed, this, [this] {
-        image_.commitStep(hexWindow_->hexEditor->lowNibble() ? StepJoin::Separate : StepJoin::SameByte);
+        image_.commitStep(hexWindow_->hexEditor->lastEditJoin());
         showEditState();
     });
 }

@@ -1,5 +1,6 @@
 #include "search/patternsearch.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "image/imageops.h"
@@ -57,16 +58,34 @@ SearchPattern integerSearchPattern(std::string_view text)
     return {integerPattern(static_cast<std::uint32_t>(value)), std::string(text), {}};
 }
 
+// Where the hits go: the pattern's length first, then the hits, at most `room` of them.
+struct HitSink {
+    std::vector<Pos>& hits;
+    std::size_t room;
+    bool cut = false;
+
+    // False once there is no room for another hit: the search stops.
+    bool add(std::size_t pos)
+    {
+        if (room == 0) {
+            cut = true;
+            return false;
+        }
+        hits.push_back(static_cast<Pos>(pos));
+        --room;
+        return true;
+    }
+};
+
 // Non-overlapping hits of a one-byte pattern: memchr finds each.
-void findByte(const std::uint8_t* image, std::size_t n, std::uint8_t b, std::vector<Pos>& hits)
+void findByte(const std::uint8_t* image, std::size_t n, std::uint8_t b, HitSink& hits)
 {
     const std::uint8_t* at = image;
     const std::uint8_t* const end = image + n;
     while (at < end) {
         const auto* hit = static_cast<const std::uint8_t*>(std::memchr(at, b, static_cast<std::size_t>(end - at)));
-        if (!hit)
+        if (!hit || !hits.add(static_cast<std::size_t>(hit - image)))
             break;
-        hits.push_back(static_cast<Pos>(hit - image));
         at = hit + 1;
     }
 }
@@ -79,7 +98,7 @@ void findByte(const std::uint8_t* image, std::size_t n, std::uint8_t b, std::vec
 // it (by m + 1 when that byte is not in the pattern), after a hit it starts
 // right after the hit, so hits never overlap and the leftmost comes first.
 void findPattern(const std::uint8_t* image, std::size_t n, const std::uint8_t* pattern, std::size_t m,
-                 std::vector<Pos>& hits)
+                 HitSink& hits)
 {
     const std::array<std::int32_t, 256> lastOccurrence = buildLastOccurrence({pattern, m});
     std::array<std::size_t, 256> skip{};
@@ -97,7 +116,8 @@ void findPattern(const std::uint8_t* image, std::size_t n, const std::uint8_t* p
         if (a > lastStart)
             break;
         if (std::memcmp(image + a, pattern, m) == 0) {
-            hits.push_back(static_cast<Pos>(a));
+            if (!hits.add(a))
+                break;
             a += m;
         } else if (a < lastStart) {  // the byte after the window lies inside the image
             a += skip[image[a + m]];
@@ -137,18 +157,25 @@ std::array<std::int32_t, 256> buildLastOccurrence(std::span<const std::uint8_t> 
     return last;
 }
 
-std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern)
+SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits)
 {
     const std::size_t n = image.size();
     const std::size_t m = pattern.size();
-    std::vector<Pos> hitPositions{static_cast<Pos>(m)};
+    SearchHits found{{static_cast<Pos>(m)}, false};
     if (m == 0 || m > n)
-        return hitPositions;
+        return found;
+    HitSink sink{found.hitPositions, maxHits};
     if (m == 1)
-        findByte(image.data(), n, pattern[0], hitPositions);
+        findByte(image.data(), n, pattern[0], sink);
     else
-        findPattern(image.data(), n, pattern.data(), m, hitPositions);
-    return hitPositions;
+        findPattern(image.data(), n, pattern.data(), m, sink);
+    found.cut = sink.cut;
+    return found;
+}
+
+std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern)
+{
+    return findHits(image, pattern, SIZE_MAX).hitPositions;
 }
 
 SearchPattern makeSearchPattern(SearchMode mode, std::string_view text)

@@ -4,6 +4,7 @@
 // is searched for as its bytes, low byte first.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,11 +31,23 @@ std::vector<std::uint8_t> integerPattern(std::uint32_t value);
 // Entry c: the index of the last occurrence of byte c in the pattern, -1 if none.
 std::array<std::int32_t, 256> buildLastOccurrence(std::span<const std::uint8_t> pattern);
 
+// The most hits the results list holds: 256 MiB of zeros searched for 00 has
+// 268 million, more than the memory of a list of them allows.
+inline constexpr std::size_t maxListedHits = 10'000'000;
+
+// The hits of a search, the pattern's length first, as findAll gives them.
+struct SearchHits {
+    std::vector<Pos> hitPositions;
+    bool cut = false;  // the image holds more hits than were asked for
+};
+
 // The pattern's length, then the start of every hit in increasing order. Hits
 // never overlap: after a hit the next one is looked for right after it, so four
 // 00 bytes searched for 00 00 give 0 and 2. An empty pattern, or one longer
 // than the image, gives no hits. The image is only read.
 std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern);
+// The same, but only the first maxHits hits; `cut` tells whether there are more.
+SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits);
 
 // What a search makes of the typed text.
 struct SearchPattern {

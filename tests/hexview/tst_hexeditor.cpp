@@ -1,6 +1,7 @@
 // The hex view widget driven as a user drives it: keys and mouse on the real
 // widget, then the bytes and marks read back from the working image.
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +56,26 @@ class TestHexEditor : public QObject {
         if (!QTest::qWaitForWindowExposed(editor_.get()))
             qWarning("editor window not exposed");
         return *editor_;
+    }
+
+    // The editor with each edit made one step of the history, as the program does.
+    HexEditor& makeEditorWithHistory()
+    {
+        HexEditor& editor = makeEditor();
+        connect(&editor, &HexEditor::changed, this, [this] { store_.commitStep(editor_->lastEditJoin()); });
+        return editor;
+    }
+
+    // Caret and selection stand inside what the image holds.
+    void checkInsideTheImage(const HexEditor& editor)
+    {
+        const Pos n = store_.byteCount();
+        QVERIFY(editor.caretPosition() >= 0);
+        QVERIFY(editor.caretPosition() <= (store_.insertMode() ? n : std::max<Pos>(0, n - 1)));
+        if (editor.hasSelection()) {
+            QVERIFY(editor.selectionStart() >= 0);
+            QVERIFY(editor.selectionEnd() < n);
+        }
     }
 
 private slots:
@@ -565,6 +586,157 @@ private slots:
         QVERIFY(positions.count(100000) == 1);
         // Both cells of a byte go through the hook.
         QCOMPARE(cells.size(), positions.size() * 2);
+    }
+
+    // Bytes that change under the view (undo, redo, a load, a resize from a page)
+    // leave caret, selection and the pending digit on bytes the image holds, and
+    // the next digit starts a byte of its own. The image holds 00 11 55 33 at first.
+    void changesUnderTheView_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("after");  // the image after the change and a typed 7
+
+        QTest::newRow("undo of a byte appended in insert mode") << "undoAppend" << QByteArray::fromHex("0011553370");
+        QTest::newRow("undo of a byte inserted before a 55") << "undoInsert" << QByteArray::fromHex("0011705533");
+        QTest::newRow("redo of an appended byte after a click on a low half")
+            << "redoAppend" << QByteArray::fromHex("0011557033" "40");
+        QTest::newRow("redo of a digit on a byte an undo gave back")
+            << "redoDigit" << QByteArray::fromHex("00115573");
+        QTest::newRow("redo of a removal of the last bytes, selected in insert mode")
+            << "redoRemoval" << QByteArray::fromHex("7000");
+        QTest::newRow("undo of a first digit") << "undoDigit" << QByteArray::fromHex("00715533");
+        QTest::newRow("resize from a page") << "resize" << QByteArray::fromHex("0071");
+        QTest::newRow("load of a shorter image") << "load" << QByteArray::fromHex("7B");
+    }
+
+    void changesUnderTheView()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, after);
+
+        store_.load({0x00, 0x11, 0x55, 0x33});
+        HexEditor& editor = makeEditorWithHistory();
+        const auto insertMode = [&] { QTest::keyClick(&editor, Qt::Key_Insert); };
+        const auto toEnd = [&] { QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier); };
+        const auto selectBack = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier);
+        };
+        if (change == "undoAppend") {  // the crash: a digit written past the end
+            insertMode();
+            toEnd();
+            typeText(&editor, "4");
+            store_.undo();
+        } else if (change == "undoInsert") {  // 55 became 52
+            editor.moveCaret(2, CaretOrigin::Start);
+            insertMode();
+            typeText(&editor, "4");
+            store_.undo();
+        } else if (change == "redoAppend") {
+            insertMode();
+            toEnd();
+            typeText(&editor, "4");
+            store_.undo();
+            const QRect cell = editor.cellRect(3, false);
+            QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(cell.center().x() + 2, cell.center().y()));
+            QVERIFY(editor.lowNibble());  // the next digit would go into the 33
+            store_.redo();
+        } else if (change == "redoDigit") {
+            toEnd();
+            QTest::keyClick(&editor, Qt::Key_Delete, Qt::ControlModifier);
+            store_.undo();
+            editor.moveCaret(3, CaretOrigin::Start);
+            typeText(&editor, "1");  // a first digit on the byte that came back, undone and redone
+            store_.undo();
+            store_.redo();
+        } else if (change == "redoRemoval") {
+            insertMode();
+            toEnd();
+            selectBack(3);
+            QTest::keyClick(&editor, Qt::Key_Delete);
+            store_.undo();
+            toEnd();
+            selectBack(3);  // 11 55 33 selected, the caret at the append position before
+            store_.redo();
+            QCOMPARE(QByteArray::fromStdString(editor.selectedBytesAsHex()), QByteArray("00"));
+        } else if (change == "undoDigit") {
+            editor.moveCaret(1, CaretOrigin::Start);
+            typeText(&editor, "4");
+            store_.undo();
+        } else if (change == "resize") {
+            toEnd();
+            typeText(&editor, "4");
+            store_.setByteCount(2);
+        } else if (change == "load") {
+            toEnd();
+            typeText(&editor, "4");
+            store_.load({0xAB});
+        }
+        checkInsideTheImage(editor);
+        QVERIFY(!editor.lowNibble());  // no digit pending on bytes that changed
+        typeText(&editor, "7");
+        QCOMPARE(bytesOf(store_), after);
+        checkInsideTheImage(editor);
+    }
+
+    // Two digits typed into one byte are one step, but only two typed one after the
+    // other: anything between makes the second digit a step of its own. The image
+    // holds 00 33 99 at first; the caret is on 33.
+    void pendingDigitEnds_data()
+    {
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QByteArray>("afterOneUndo");
+
+        const QByteArray before = QByteArray::fromHex("003399");
+        QTest::newRow("two digits: one step") << QStringList{"1", "5"} << QByteArray::fromHex("001599") << before;
+        QTest::newRow("12, Left, 15: the 1 changed nothing")
+            << QStringList{"1", "2", "Left", "1", "5"} << QByteArray::fromHex("001599") << QByteArray::fromHex("001299");
+        QTest::newRow("a click on the low half between")
+            << QStringList{"1", "clickLow", "5"} << QByteArray::fromHex("001599") << QByteArray::fromHex("001399");
+        QTest::newRow("Left back to the high half between")
+            << QStringList{"1", "Left", "5"} << QByteArray::fromHex("005399") << QByteArray::fromHex("001399");
+        QTest::newRow("Insert twice between")
+            << QStringList{"1", "Insert", "Insert", "5"} << QByteArray::fromHex("005399") << QByteArray::fromHex("001399");
+        QTest::newRow("the focus away and back between")
+            << QStringList{"1", "focus", "5"} << QByteArray::fromHex("005399") << QByteArray::fromHex("001399");
+        QTest::newRow("Tab to the characters and back between")
+            << QStringList{"1", "Tab", "Tab", "5"} << QByteArray::fromHex("005399") << QByteArray::fromHex("001399");
+    }
+
+    void pendingDigitEnds()
+    {
+        QFETCH(QStringList, input);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, afterOneUndo);
+
+        store_.load({0x00, 0x33, 0x99});
+        HexEditor& editor = makeEditorWithHistory();
+        QLineEdit elsewhere;  // another window
+        elsewhere.show();
+        editor.activateWindow();
+        QTRY_VERIFY(editor.hasFocus());
+        editor.moveCaret(1, CaretOrigin::Start);
+        for (const QString& step : input) {
+            if (step == "Left" || step == "Insert" || step == "Tab") {
+                const auto key = step == "Left" ? Qt::Key_Left : step == "Insert" ? Qt::Key_Insert : Qt::Key_Tab;
+                QTest::keyClick(&editor, key);
+            } else if (step == "clickLow") {
+                const QRect cell = editor.cellRect(1, false);
+                QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(cell.center().x() + 2, cell.center().y()));
+                QVERIFY(editor.lowNibble());
+            } else if (step == "focus") {
+                elsewhere.activateWindow();
+                QTRY_VERIFY(!editor.hasFocus());
+                editor.activateWindow();
+                QTRY_VERIFY(editor.hasFocus());
+            } else {
+                typeText(&editor, step);
+            }
+        }
+        QCOMPARE(bytesOf(store_), after);
+        store_.undo();
+        QCOMPARE(bytesOf(store_), afterOneUndo);
     }
 
     void lengthChangesFollowTheStore()

@@ -12,16 +12,53 @@
 #include <limits>
 #include <memory>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "fakes.h"
 #include "hexview/hexlink.h"
 #include "hexview/rowwidth.h"
 #include "hexview/hexwindow.h"
+#include "support/biosbuilder.h"
+#include "support/editorwindows.h"
 #include "support/fakeservices.h"
 
 using namespace sorvane;
 using sorvane::test::fillImage;
 using sorvane::test::RecordingClipboard;
 using sorvane::test::RecordingMessages;
+
+namespace {
+
+// The window the user works in: it has the keyboard.
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+// The program's two windows with an image loaded from a file, the hex window
+// shown and in use.
+struct Program : sorvane::test::EditorWindows {
+    QTemporaryDir dir;
+    QString write(const QString& name, const sorvane::test::Bytes& bytes)
+    {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return file.fileName();
+    }
+    Program()
+    {
+        main.loadFile(write("first.rom", sorvane::test::BiosBuilder().balanced()));
+        main.show();
+        main.hexViewAction->trigger();
+        activate(hex);
+        hex.hexEditor->setFocus();
+    }
+};
+
+}  // namespace
 
 class TestHexWindow : public QObject {
     Q_OBJECT
@@ -162,20 +199,11 @@ private slots:
         HexEditor* editor = form.hexEditor;
         editor->setFocus();
 
-        // Ctrl+G: hex with 0x or decimal; out of range is refused and the caret stays.
-        prompts.textAnswers = {QStringLiteral("0x1F"), QStringLiteral("40"), QStringLiteral("64"),
-                               QStringLiteral("zz")};
+        // Ctrl+G asks for an offset.
+        prompts.textAnswers = {QStringLiteral("0x1F")};
         QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(editor->caretPosition(), 31);
         QCOMPARE(bar(), QString("Position: 0x1F  Byte : 31  Word : 8223"));
-        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
-        QCOMPARE(editor->caretPosition(), 40);
-        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
-        QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
-        QCOMPARE(editor->caretPosition(), 40);
-        QCOMPARE(messages_.shown,
-                 (std::vector<std::string>{"Offset out of range: 64. The image holds offsets 0 to 0x3F.",
-                                           "Offset out of range: zz. The image holds offsets 0 to 0x3F."}));
 
         // Ctrl+A selects everything, Ctrl+C copies it as hex.
         editor->setSelection(2, 4);
@@ -187,6 +215,61 @@ private slots:
         QSignalSpy search(&form, &HexWindow::searchRequested);
         QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(search.count(), 1);
+    }
+
+    void goToOffset_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("message");  // over the hex window; empty: none
+
+        const QString howTo = " Type hex digits after 0x (0x1F0) or a decimal number (496).";
+        QTest::newRow("hex") << "0x1F" << 31 << "";
+        QTest::newRow("decimal") << "40" << 40 << "";
+        QTest::newRow("spaces around, lower case") << " 0x3f " << 63 << "";
+        QTest::newRow("past the end") << "64" << 5 << "Offset out of range: 64. The image holds offsets 0 to 0x3F.";
+        QTest::newRow("far past the end") << "0xFFFFFFFF" << 5
+                                          << "Offset out of range: 0xFFFFFFFF. The image holds offsets 0 to 0x3F.";
+        QTest::newRow("not a number") << "zz" << 5 << "Not an offset: zz." + howTo;
+        QTest::newRow("nothing typed") << "" << 5 << "Not an offset: nothing was typed." + howTo;
+        QTest::newRow("only spaces") << "   " << 5 << "Not an offset: nothing was typed." + howTo;
+        QTest::newRow("negative") << "-1" << 5 << "Not an offset: -1." + howTo;
+        QTest::newRow("0x alone") << "0x" << 5 << "Not an offset: 0x." + howTo;
+        QTest::newRow("a long text is cut") << QString(60, 'z') << 5
+                                            << "Not an offset: " + QString(40, 'z') + QChar(0x2026) + "." + howTo;
+    }
+
+    void goToOffset()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, caret);
+        QFETCH(QString, message);
+
+        // Answers as the fake does, and keeps the window each box stood over.
+        struct Prompts : sorvane::test::FakePrompts {
+            std::vector<QWidget*> parents;
+            int choose(QWidget* parent, const QString& question, const QStringList& answers) override
+            {
+                parents.push_back(parent);
+                return FakePrompts::choose(parent, question, answers);
+            }
+        } prompts;
+        HexWindow& form = makeWindow(64);
+        form.setPrompts(prompts);
+        form.hexEditor->moveCaret(5, CaretOrigin::Start);
+        prompts.textAnswers = {typed};
+
+        form.goToOffsetAction->trigger();
+
+        QCOMPARE(form.hexEditor->caretPosition(), caret);
+        QVERIFY(messages_.shown.empty());
+        if (message.isEmpty()) {
+            QCOMPARE(prompts.questions, std::vector<QString>{"Go to offset"});
+            return;
+        }
+        QCOMPARE(prompts.questions.size(), std::size_t{2});
+        QCOMPARE(prompts.questions[1], message);
+        QCOMPARE(prompts.parents, std::vector<QWidget*>{&form});
     }
 
     void statusBarShowsModeAndSelection()
@@ -467,6 +550,7 @@ private slots:
         HexWindow& form = makeWindow(64);
         form.hexEditor->moveCaret(3, CaretOrigin::Start);
         form.updateStatusBar();
+        activate(*main_);  // a page asks
 
         link_->moveHexCaret(pos);
 
@@ -493,14 +577,27 @@ private slots:
         QCOMPARE(bar(), QString());
     }
 
-    void refreshHexWindowRefreshesTheBar()
+    void refreshHexWindowRefreshesTheBarAndKeepsTheKeyboard_data()
     {
+        QTest::addColumn<bool>("fromHexWindow");
+        QTest::newRow("a page's edit in the main window") << false;
+        QTest::newRow("an undo typed in the hex window") << true;
+    }
+
+    void refreshHexWindowRefreshesTheBarAndKeepsTheKeyboard()
+    {
+        QFETCH(bool, fromHexWindow);
         HexWindow& form = makeWindow(64);
         form.hexEditor->moveCaret(6, CaretOrigin::Start);
+        QWidget& working = fromHexWindow ? static_cast<QWidget&>(form) : *main_;
+        activate(working);
         image_.writeByte(6, 0xAB);
         link_->refreshHexWindow();
         QCOMPARE(bar(), QString("Position: 0x06  Byte : 171  Word : 1963"));
-        QTRY_COMPARE(QApplication::activeWindow(), main_.get());
+        QTest::qWait(50);  // time for a wrong window to become active
+        QCOMPARE(QApplication::activeWindow(), &working);
+        if (fromHexWindow)
+            QCOMPARE(QApplication::focusWidget(), form.hexEditor);
     }
 
     void previewField_data()
@@ -525,6 +622,62 @@ private slots:
         QCOMPARE(editor.topRow(), lastScreenful ? 1000 - editor.visibleRows() : pos / 8);
         QCOMPARE(markedBytes(form, &HexWindow::isFieldMarked), (std::vector<Pos>{pos, pos + 1}));
         QVERIFY(bar().startsWith("Position: " + editor.positionText(pos)));
+    }
+
+    // Ctrl+Z and Ctrl+Shift+Z typed in the hex window: the keyboard stays there, so
+    // digits typed next go into the bytes, not into a list of the main window.
+    void undoAndRedoInTheHexWindowKeepTheKeyboard()
+    {
+        Program app;
+        HexEditor* editor = app.hex.hexEditor;
+        editor->moveCaret(0x100, CaretOrigin::Start);
+        const sorvane::test::Bytes file = app.bytes();
+        QTest::keyClicks(editor, "12");
+        QTest::keyClick(editor, Qt::Key_Left);
+        QTest::keyClicks(editor, "15");
+
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);  // the 15 only
+        QCOMPARE(app.image.readByte(0x100), 0x12);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(app.bytes(), file);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(app.image.readByte(0x100), 0x12);
+        QTest::qWait(50);  // time for a wrong window to become active
+        QCOMPARE(QApplication::activeWindow(), &app.hex);
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        QTest::keyClicks(QApplication::focusWidget(), "300");
+        QCOMPARE(app.image.readByte(0x101), 0x30);
+        QCOMPARE(app.image.readByte(0x102) >> 4, 0);
+    }
+
+    // A new image keeps nothing of the last one: no selection, field, hit or digit.
+    void loadingForgetsTheLastImage()
+    {
+        Program app;
+        HexEditor* editor = app.hex.hexEditor;
+        editor->moveCaret(0x300, CaretOrigin::Start);
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        editor->setSelection(0x10, 0x1F);
+        app.hex.updateStatusBar();
+        QCOMPARE(app.hex.selectionLabel->text(), QString("Selected: 16"));
+        app.hex.markField({0x20, 2});
+        app.hex.hitMarks().mark(std::vector<Pos>{0x40}, 2);
+
+        app.main.loadFile(app.write("second.rom", sorvane::test::BiosBuilder(4096).balanced()));
+
+        QCOMPARE(app.image.byteCount(), 4096);
+        QVERIFY(!editor->hasSelection());
+        QCOMPARE(app.hex.selectionLabel->text(), QString());
+        QCOMPARE(editor->caretPosition(), 0);
+        QVERIFY(app.hex.statusBar->currentMessage().startsWith("Position: 0x000  Byte : "));
+        QCOMPARE(app.hex.fieldRange(), ByteRange{});
+        QCOMPARE(markedBytes(app.hex, &HexWindow::isHitMarked), std::vector<Pos>{});
+        // The cells show it.
+        const QColor window = editor->palette().color(QPalette::Active, QPalette::Base);
+        for (const Pos p : {0x10, 0x20, 0x40})
+            QCOMPARE(editor->cellColors(1 + p % editor->bytesPerRow(), 1 + p / editor->bytesPerRow(), p).background,
+                     window);
     }
 
     void previewFieldWhileHidden()

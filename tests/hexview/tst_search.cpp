@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <memory>
@@ -160,16 +162,19 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), w.hex.hexEditor);
         QVERIFY(w.messages.shown.empty());
 
-        // A click on an entry moves the caret there; the focus stays in the list's window.
+        // A click on an entry moves the caret there and the status bar shows it; the
+        // focus stays in the list's window.
         w.results.activateWindow();
         w.results.hitList->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), w.results.hitList);
         clickEntry(1);
         QCOMPARE(w.hex.hexEditor->caretPosition(), 300);
+        QCOMPARE(w.hex.statusBar->currentMessage(), QString("Position: 0x12C  Byte : 171  Word : 52651"));
         QCOMPARE(QApplication::focusWidget(), w.results.hitList);
         // So does an arrow key that moves to another entry.
         QTest::keyClick(w.results.hitList, Qt::Key_Up);
         QCOMPARE(w.hex.hexEditor->caretPosition(), 6);
+        QCOMPARE(w.hex.statusBar->currentMessage(), QString("Position: 0x006  Byte : 171  Word : 52651"));
     }
 
     void firstHitAt0LeavesTheCaret()
@@ -199,6 +204,71 @@ private slots:
         QVERIFY(w.results.isVisible());
         QVERIFY(!w.hex.isVisible());
         QCOMPARE(QApplication::focusWidget(), w.search.patternEdit);
+        // "No hits." where the list would be.
+        QVERIFY(w.results.noteLabel->isVisible());
+        QCOMPARE(w.results.noteLabel->text(), QString("No hits."));
+        QVERIFY(!w.results.hitList->isVisible());
+
+        // The next search with hits shows the list again.
+        type(SearchMode::Hex, "ABCD");
+        QVERIFY(w.results.hitList->isVisible());
+        QVERIFY(!w.results.noteLabel->isVisible());
+    }
+
+    // A search without hits while the hex window shows the last search's hits: the
+    // old marks are no longer drawn.
+    void noHitsRepaintsTheOldHits()
+    {
+        Windows& w = open(64, {10});
+        type(SearchMode::Hex, "ABCD");
+        HexEditor* editor = w.hex.hexEditor;
+        QTRY_COMPARE(editor->viewport()->grab().toImage().pixelColor(editor->cellRect(10, false).topLeft() + QPoint(1, 1)),
+                     HexWindow::hitBackground());
+        // What the screen shows: the viewport's last painting, not a fresh one.
+        int paints = 0;
+        struct PaintCounter : QObject {
+            int& count;
+            explicit PaintCounter(int& c) : count(c) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter(paints);
+        editor->viewport()->installEventFilter(&counter);
+        type(SearchMode::Hex, "EEEE");
+        QTRY_VERIFY(paints > 0);
+        QVERIFY(!w.hex.isHitMarked(10));
+    }
+
+    // 10 MiB of zeros and one more byte searched for 00: the list stops at its cap
+    // and says so.
+    void hitsBeyondTheCapAreNotListed()
+    {
+        Windows& w = open(16);
+        w.image.assign(std::vector<std::uint8_t>(maxListedHits + 1, 0));
+        type(SearchMode::Hex, "00");
+        QVERIFY(w.messages.shown.empty());
+        QCOMPARE(static_cast<std::size_t>(w.results.hitModel->rowCount()), maxListedHits);
+        QVERIFY(w.hex.isHitMarked(static_cast<Pos>(maxListedHits - 1)));
+        QVERIFY(!w.hex.isHitMarked(static_cast<Pos>(maxListedHits)));
+        QVERIFY(w.results.noteLabel->isVisible());
+        QCOMPARE(w.results.noteLabel->text(), QString("Only the first 10000000 hits are listed."));
+        QVERIFY(w.results.hitList->isVisible());
+    }
+
+    // A new image: the hits listed for the last one go, entries and marks.
+    void aNewImageForgetsTheHits()
+    {
+        Windows& w = open(64, {10});
+        type(SearchMode::Hex, "EEEE");
+        type(SearchMode::Hex, "ABCD");
+        fillImage(w.image, 32);
+        w.hex.showNewImage();
+        QVERIFY(entries().isEmpty());
+        QVERIFY(w.results.hitPositions.empty());
+        QVERIFY(marked().empty());
+        QVERIFY(!w.results.noteLabel->isVisible());
     }
 
     void modes_data()

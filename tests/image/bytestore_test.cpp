@@ -106,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ByteStoreHolds,
                                            HoldsCase{0x7FFFFFFF, 0x7FFFFFFF, false}),
                          [](const auto& info) { return sorvane::test::caseName("pos" + std::to_string(info.param.pos) + "_len" + std::to_string(info.param.len)); });
 
-TEST(ByteStore, InsertAndRemoveChangeTheLengthAndTellTheObserver)
+TEST(ByteStore, ChangesOfLengthAndStepsBackOrForwardTellTheObserver)
 {
     ByteStore s;
     int calls = 0;
-    s.setLengthObserver([&] { ++calls; });
+    s.setChangeObserver([&] { ++calls; });
     s.assign({1, 2, 3});
     const std::vector<std::uint8_t> data{8, 9};
     s.insertBytes(1, data);
@@ -126,6 +126,14 @@ TEST(ByteStore, InsertAndRemoveChangeTheLengthAndTellTheObserver)
     EXPECT_THROW(s.removeBytes(0, 2), std::out_of_range);
     EXPECT_THAT(s.bytes(), ::testing::ElementsAre(9));
     EXPECT_EQ(calls, 5);
+
+    // An undo or redo that keeps the length still changes bytes under a view.
+    s.writeByte(0, 7);
+    s.commitStep();
+    EXPECT_EQ(calls, 5);
+    s.undo();
+    s.redo();
+    EXPECT_EQ(calls, 7);
 }
 
 TEST(ByteStore, InsertingItsOwnBytesCopiesThemFirst)

@@ -192,6 +192,24 @@ TEST(History, TheSecondHexDigitJoinsTheFirstOnlyInTheSameByte)
     s.writeByte(2, 0x33);
     s.commitStep(StepJoin::SameByte);
     EXPECT_FALSE(s.canUndo());
+
+    // 12 typed over a byte, then 15 over it again: the first digit of 15 leaves the
+    // byte as it was and makes no step, so the second one makes a step of its own
+    // instead of joining the 12.
+    s.writeByte(1, 0x12);
+    s.commitStep();
+    s.writeByte(1, 0x12);
+    s.commitStep();
+    s.writeByte(1, 0x15);
+    s.commitStep(StepJoin::SameByte);
+    s.undo();
+    EXPECT_THAT(s.bytes(), ElementsAre(0x11, 0x12, 0x33));
+    // Nor does a second digit join a step that was undone and done again.
+    s.redo();
+    s.writeByte(1, 0x1F);
+    s.commitStep(StepJoin::SameByte);
+    s.undo();
+    EXPECT_THAT(s.bytes(), ElementsAre(0x11, 0x15, 0x33));
 }
 
 // In insert mode the first digit makes a new byte and the second completes it:
@@ -796,3 +814,175 @@ TEST(Reference, AgreesWithWholeImageComparisonsThroughRandomEdits)
     for (std::size_t p = 0; p < m.file.size(); ++p)
         ASSERT_EQ(s.referenceByte(static_cast<Pos>(p)), m.file[p]) << p;
 }
+
+// ---- edits right beside the gap ------------------------------------------------------
+// The first edit leaves the gap at a known place: one byte typed in insert mode, or
+// one removed. The second, two bytes written, removed or inserted, starts from three
+// bytes before the gap to two after it, so it ends exactly at the gap, one past it,
+// two past it, or starts there. After each edit, undo and redo, every byte read
+// through the two pieces (the gap left open) and one by one is the plain vector's.
+
+namespace {
+
+enum class EditKind { Write, Remove, Insert };
+
+struct GapEditCase {
+    Pos at;              // where the first edit is
+    bool firstInserts;   // typed byte, or a removed one
+    EditKind second;
+    int fromGap;         // where the second edit starts, counted from the gap
+};
+
+std::string gapEditName(const GapEditCase& c)
+{
+    static constexpr std::array kinds{"write", "remove", "insert"};
+    const int d = c.fromGap;
+    return "at" + std::to_string(c.at) + (c.firstInserts ? "_typed_" : "_removed_") +
+           kinds[static_cast<std::size_t>(c.second)] + (d < 0 ? "_gapMinus" : "_gapPlus") + std::to_string(d < 0 ? -d : d);
+}
+
+void PrintTo(const GapEditCase& c, std::ostream* os) { *os << gapEditName(c); }
+
+std::vector<GapEditCase> gapEditCases()
+{
+    std::vector<GapEditCase> cases;
+    for (const Pos at : {0, 5, 13, 16})  // 16 bytes: the start, inside, near and at the end
+        for (const bool inserts : {true, false})
+            for (const EditKind kind : {EditKind::Write, EditKind::Remove, EditKind::Insert})
+                for (int d = -3; d <= 2; ++d) {
+                    const Pos size = inserts ? 17 : 15;  // after the first edit
+                    const Pos gap = inserts ? at + 1 : at;
+                    const Pos start = gap + d;
+                    const Pos touched = kind == EditKind::Insert ? 0 : 2;
+                    if ((inserts || at < 16) && start >= 0 && start + touched <= size)
+                        cases.push_back({at, inserts, kind, d});
+                }
+    return cases;
+}
+
+// The bytes the store holds, read without closing the gap, are `expected`.
+void expectBytesThroughThePieces(const ByteStore& s, const Bytes& expected)
+{
+    ASSERT_EQ(s.byteCount(), static_cast<Pos>(expected.size()));
+    const auto [front, back] = s.pieces();
+    Bytes joined(front.begin(), front.end());
+    joined.insert(joined.end(), back.begin(), back.end());
+    ASSERT_EQ(joined, expected);
+    for (Pos p = 0; p < s.byteCount(); ++p)
+        ASSERT_EQ(s.readByte(p), expected[static_cast<std::size_t>(p)]) << p;
+    EXPECT_EQ(computeChecksum(s), computeChecksum(expected));
+}
+
+}  // namespace
+
+class EditBesideTheGap : public ::testing::TestWithParam<GapEditCase> {};
+
+TEST_P(EditBesideTheGap, UndoAndRedoGiveThePlainVectorsBytes)
+{
+    const GapEditCase& c = GetParam();
+    const Bytes file = patterned(16);
+    ByteStore s;
+    s.load(file);
+    Bytes plain = file;
+    const std::vector<std::uint8_t> typed{0xE1};
+    const std::vector<std::uint8_t> two{0xA1, 0xA2};
+
+    if (c.firstInserts) {
+        s.setInsertMode(true);
+        s.insertBytes(c.at, typed);
+        plain.insert(plain.begin() + c.at, typed.begin(), typed.end());
+    } else {
+        s.removeBytes(c.at, 1);
+        plain.erase(plain.begin() + c.at);
+    }
+    s.commitStep();
+    const Bytes afterFirst = plain;
+    ASSERT_NO_FATAL_FAILURE(expectBytesThroughThePieces(s, plain));
+
+    const Pos start = (c.firstInserts ? c.at + 1 : c.at) + c.fromGap;
+    const auto from = plain.begin() + start;
+    switch (c.second) {
+    case EditKind::Write:  // as a field of two bytes is written, byte by byte
+        s.writeByte(start, two[0]);
+        s.writeByte(start + 1, two[1]);
+        std::copy(two.begin(), two.end(), from);
+        break;
+    case EditKind::Remove:
+        s.removeBytes(start, 2);
+        plain.erase(from, from + 2);
+        break;
+    case EditKind::Insert:
+        s.insertBytes(start, two);
+        plain.insert(from, two.begin(), two.end());
+        break;
+    }
+    s.commitStep();
+    const Bytes afterSecond = plain;
+    ASSERT_NO_FATAL_FAILURE(expectBytesThroughThePieces(s, afterSecond));
+
+    for (const Bytes* state : {&afterFirst, &file}) {
+        ASSERT_TRUE(s.undo());
+        ASSERT_NO_FATAL_FAILURE(expectBytesThroughThePieces(s, *state));
+    }
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    for (const Bytes* state : {&afterFirst, &afterSecond}) {
+        ASSERT_TRUE(s.redo());
+        ASSERT_NO_FATAL_FAILURE(expectBytesThroughThePieces(s, *state));
+    }
+    EXPECT_EQ(s.hasUnsavedChanges(), afterSecond != file);
+    EXPECT_EQ(allBytes(s), afterSecond);  // and once more with the gap closed
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditBesideTheGap, ::testing::ValuesIn(gapEditCases()),
+                         [](const auto& info) { return gapEditName(info.param); });
+
+// ---- a save between edits that moved bytes ------------------------------------------
+// The same seven actions, with the save after each number of them in turn; then
+// every undo and every redo. The unsaved state is, in each state the history
+// reaches, whether the bytes differ from those saved.
+
+class SaveAmongMoves : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaveAmongMoves, UnsavedAsAComparisonWithTheSavedBytes)
+{
+    const Bytes file = patterned(std::size_t{64} << 10);
+    const Pos n = static_cast<Pos>(file.size());
+    ByteStore s;
+    s.load(file);
+    const std::vector<std::function<void()>> actions{
+        [&] { s.writeByte(10, 0x77); },
+        [&] { s.insertBytes(100, threeBytes); },
+        [&] { s.removeBytes(n - 50, 2); },
+        [&] { writeHex(s, "C1C2", 101); },  // across the inserted bytes
+        [&] { s.removeBytes(100, 1); },      // the length of the file again, other bytes
+        [&] { s.setByteCount(s.byteCount() + 5); },
+        [&] {  // one byte in at the start and one out further on: one step, same length
+            s.insertBytes(0, oneByte);
+            s.removeBytes(5, 1);
+        },
+    };
+    std::vector<Bytes> states{file};
+    Bytes saved = file;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (static_cast<int>(i) == GetParam()) {
+            s.markSaved();
+            saved = states.back();
+        }
+        actions[i]();
+        s.commitStep();
+        states.push_back(allBytes(s));
+        ASSERT_EQ(s.hasUnsavedChanges(), states.back() != saved) << "after action " << i;
+    }
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(s.undo());
+        ASSERT_EQ(allBytes(s), states[i - 1]);
+        EXPECT_EQ(s.hasUnsavedChanges(), states[i - 1] != saved) << "undone to " << i - 1;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(s.redo());
+        EXPECT_EQ(s.hasUnsavedChanges(), states[i] != saved) << "redone to " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedAfter, SaveAmongMoves, ::testing::Range(0, 7),
+                         [](const auto& info) { return "actions" + std::to_string(info.param); });

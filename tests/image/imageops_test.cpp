@@ -294,7 +294,10 @@ TEST_P(ParseOffset, HexAfter0xOtherwiseDecimal)
 INSTANTIATE_TEST_SUITE_P(Cases, ParseOffset,
                          ::testing::Values(OffsetCase{"0x1F0", 0x1F0}, OffsetCase{"0X1f0", 0x1F0}, OffsetCase{"496", 496},
                                            OffsetCase{"0", 0}, OffsetCase{"0x7FFFFFFF", 0x7FFFFFFF},
-                                           OffsetCase{"0x80000000", std::nullopt}, OffsetCase{"99999999999", std::nullopt},
+                                           // A number past every position is one, out of range.
+                                           OffsetCase{"0x80000000", 0x80000000}, OffsetCase{"99999999999", 0x80000000},
+                                           OffsetCase{"0xFFFFFFFFFFFFFFFFFFFF", 0x80000000},
+                                           OffsetCase{"99999999999z", std::nullopt},
                                            OffsetCase{"", std::nullopt}, OffsetCase{"0x", std::nullopt},
                                            OffsetCase{"1F0", std::nullopt}, OffsetCase{"-1", std::nullopt},
                                            OffsetCase{" 5", std::nullopt}),

@@ -297,7 +297,8 @@ private slots:
 
         const Bytes second = BiosBuilder(4096).text(versionPos, "second").balanced();
         app.main.loadFile(writeFile("second.bin", second));
-        QVERIFY(QTest::qWaitForWindowActive(&app.main));
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), &app.hex);  // the keyboard stays where it was
         QVERIFY(!app.image.insertMode());
         QCOMPARE(app.image.byteCount(), 4096);
         QCOMPARE(app.hex.statusBar->currentMessage(),

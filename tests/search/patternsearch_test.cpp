@@ -121,6 +121,38 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"empty pattern", {1, 2}, {}, {0}}),
     [](const auto& info) { return std::to_string(info.index); });
 
+struct CapCase {
+    const char* name;
+    Bytes image;
+    Bytes pattern;
+    std::size_t maxHits;
+    std::vector<Pos> hitPositions;
+    bool cut;
+};
+
+void PrintTo(const CapCase& c, std::ostream* os) { *os << c.name; }
+
+class FindHits : public ::testing::TestWithParam<CapCase> {};
+
+TEST_P(FindHits, StopsAtTheCapAndTellsWhetherThereAreMore)
+{
+    const CapCase& c = GetParam();
+    const SearchHits found = findHits(c.image, c.pattern, c.maxHits);
+    EXPECT_EQ(found.hitPositions, c.hitPositions);
+    EXPECT_EQ(found.cut, c.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindHits,
+    ::testing::Values(CapCase{"one byte, cut", {9, 9, 9}, {9}, 2, {1, 0, 1}, true},
+                      CapCase{"one byte, exactly as many", {9, 9, 9}, {9}, 3, {1, 0, 1, 2}, false},
+                      CapCase{"one byte, room to spare", {9, 1, 9}, {9}, 3, {1, 0, 2}, false},
+                      CapCase{"pattern, cut", {1, 2, 1, 2, 1, 2}, {1, 2}, 2, {2, 0, 2}, true},
+                      CapCase{"pattern, exactly as many", {1, 2, 1, 2, 1}, {1, 2}, 2, {2, 0, 2}, false},
+                      CapCase{"no room at all", {9}, {9}, 0, {1}, true},
+                      CapCase{"no hit, no room", {1}, {9}, 0, {1}, false}),
+    [](const auto& info) { return std::to_string(info.index); });
+
 // Every hit the plain left-to-right scan finds, and no other, on many small
 // images over few byte values, where near misses and runs are common.
 TEST(FindAll, AgreesWithThePlainScan)

@@ -391,20 +391,23 @@ bool isThere(const fs::path& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A complete, synced copy of `old` under the name `copy`, or why there is none.
+// A complete, synced copy of `old` under the name `copy`, readable by those who
+// may read the file (its `mode`), or why there is none.
 std::optional<std::string> keepOldContent(const fs::path& folder, const fs::path& copy,
-                                          std::span<const std::uint8_t> old)
+                                          std::span<const std::uint8_t> old, mode_t mode)
 {
     int err = 0;
     const auto temp = TempFile::make(folder, err);
     if (!temp)
         return errnoText(err);
+    if (::fchmod(temp->fd(), (mode & 0666) | S_IRUSR | S_IWUSR) != 0)
+        return errnoText(errno);
     if (auto error = writeAllAt(temp->fd(), old))
         return error;
     if (auto error = syncFile(temp->fd()))
         return error;
-    if (temp->closeWriting() != 0)
-        return errnoText(errno);
+    if (const int closeErr = temp->closeWriting())
+        return errnoText(closeErr);
     // A link never replaces a copy that is there already; the temporary name goes
     // with the temporary file.
     if (::link(temp->path().c_str(), copy.c_str()) != 0) {
@@ -456,7 +459,7 @@ WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uin
                         "copy first. The file was left as it was.";
             return out;
         }
-        if (auto error = keepOldContent(target.folder(), copy, old)) {
+        if (auto error = keepOldContent(target.folder(), copy, old, st.st_mode)) {
             out.error = "It has to be written in place, and no copy of its old content could be kept beside it (" +
                         *error + "). The file was left as it was.";
             return out;
@@ -521,8 +524,8 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
     if (!error)
         error = syncFile(temp->fd());
     out.stamp = stampOfFd(temp->fd());
-    if (!error && temp->closeWriting() != 0)
-        error = errnoText(errno);
+    if (const int closeErr = error ? 0 : temp->closeWriting())
+        error = errnoText(closeErr);
     if (!error && ::rename(temp->path().c_str(), target.path.c_str()) != 0)
         error = errnoText(errno);
     if (error) {

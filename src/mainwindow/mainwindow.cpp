@@ -371,7 +371,8 @@ bool MainWindow::settleInterruptedSave(const QByteArray& path, const QString& sh
     const QString question =
         QStringLiteral("A save of %1 was interrupted. The content it had before is kept in %2.\n\n"
                        "Restore that content, or keep the file as it is now (the copy is then removed)?")
-            .arg(QFileInfo(shown).fileName(), QFile::decodeName(QByteArray::fromStdString(*copy)));
+            .arg(QFileInfo(shown).fileName(),
+                 QFileInfo(QFile::decodeName(QByteArray::fromStdString(*copy))).absoluteFilePath());
     const QStringList answers{QStringLiteral("Restore"), QStringLiteral("Keep the File As It Is"),
                               QStringLiteral("Cancel")};
     switch (services_.prompts.choose(this, question, answers)) {

@@ -86,6 +86,8 @@ TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
     case Fault::GroupSharedClosedFolder:
         if (::geteuid() != 0)
             GTEST_SKIP() << "running the program as another user needs root";
+        if (const std::string reason = memberCannotReach(dir.path()); !reason.empty())
+            GTEST_SKIP() << reason;
         shareWithTheGroup(dir.path(), source, fault == Fault::GroupShared ? 0775 : 0755);
         watched = source;
         if (fault == Fault::GroupSharedClosedFolder) {

@@ -1,5 +1,5 @@
-// Fuzz target: a profile for `sorvane-cli apply`, any text at all. What parses as
-// JSON is checked key by key as apply checks it, and what passes is written into
+// Fuzz target: a profile for `sorvane-cli apply`, any text at all, read and
+// checked key by key as apply reads and checks it; what passes is written into
 // an image in memory, whose `info --json` is then made. Only the program's own
 // errors may be thrown.
 
@@ -18,15 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace sorvane::cli;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const Json profile = Json::parse(text, nullptr, false);
-    if (profile.is_discarded())
-        return 0;
     sorvane::ByteStore image;
     image.load(std::vector<std::uint8_t>(64 * 1024, 0));
     try {
-        applyEdits(image, profileEdits(profile));
+        applyEdits(image, profileEdits(parseProfile(text)));
     } catch (const CliError&) {
-        // A key info --json does not print, or a value the editor does not offer.
+        // Not JSON, a key info --json does not print, a value of another type, or
+        // a value the editor does not offer.
     }
     std::ostringstream out;
     printJson(out, infoJson("profile.rom", image));

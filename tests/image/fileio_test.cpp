@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,6 +22,7 @@
 #include "support/biosbuilder.h"
 #include "support/imagecontents.h"
 #include "support/recordingmessages.h"
+#include "support/savefaults.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -443,8 +445,10 @@ TEST_P(GroupMemberSave, KeepsOwnerGroupAndModeOrLeavesTheFileAsItWas)
     if (::geteuid() != 0)
         GTEST_SKIP() << "switching to another user needs root";
     TempDir dir;
-    const gid_t group = 4242;
-    const uid_t member = 4343;
+    if (const std::string reason = memberCannotReach(dir.path()); !reason.empty())
+        GTEST_SKIP() << reason;
+    const gid_t group = sharingGroup;
+    const uid_t member = groupMember;
     ASSERT_EQ(::chown(dir.path().c_str(), 0, group), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), GetParam().folderMode), 0);
     const fs::path file = dir / "shared.rom";
@@ -566,6 +570,7 @@ TEST_P(KilledSaveInPlace, LeavesTheFileWholeOrItsOldContentToRestore)
     } else {
         EXPECT_NE(slurp(file), old) << "the kill came before the file was written";
         ASSERT_EQ(interruptedSaveCopy(file.string()), copy);
+        EXPECT_EQ(statOf(copy).st_mode & 07777, statOf(file).st_mode & 07777) << "readable by whoever reads the file";
         EXPECT_EQ(interruptedSaveCopy((dir / "other.rom").string()), std::nullopt) << "the copy is named for card.rom";
         EXPECT_EQ(restoreOldContent(file.string()), std::nullopt);
         EXPECT_EQ(slurp(file), old);
@@ -637,6 +642,49 @@ INSTANTIATE_TEST_SUITE_P(
                  "(Input/output error). The file was left as it was."},
         SyncCase{"FileWrittenInPlace", true, true, Where::Target, SaveStatus::WriteFailed, " was left as it was."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The first write the fault hits goes half through; every later one fails.
+bool tornOnce = false;
+ssize_t tearingWrite(int fd, const void* data, std::size_t count, off_t offset)
+{
+    if (!faultHits(fd))
+        return ::pwrite(fd, data, count, offset);
+    if (!std::exchange(tornOnce, true))
+        return ::pwrite(fd, data, count / 2, offset);
+    errno = EIO;
+    return -1;
+}
+
+}  // namespace
+
+TEST(SaveImageFile, InPlaceWriteThatCannotBeUndoneSaysSoAndKeepsTheOldContent)
+{
+    TempDir dir;
+    const fs::path file = dir / "card.rom";
+    const Bytes old = BiosBuilder(4096).bytes();
+    spit(file, old);
+    fs::create_hard_link(file, dir / "other.rom");
+    ByteStore image = BiosBuilder(4096).store();
+    image.writeByte(coreClockPos, 0x90);
+    SaveResult r{};
+    {
+        FaultScope fault(file, Where::Target);
+        tornOnce = false;
+        fileCalls().pwrite = tearingWrite;
+        r = saveImageFile(image, file.string());
+    }
+    const std::string copy = (dir / ".sorvane-old-card.rom").string();
+    EXPECT_EQ(r.status, SaveStatus::WriteFailed);
+    EXPECT_EQ(r.message, "Input/output error\nThe old content could not be written back: the file " + file.string() +
+                             " may be damaged. Its old content is kept in " + copy + ".");
+    EXPECT_NE(slurp(file), old);
+    EXPECT_EQ(slurp(copy), old);
+    EXPECT_EQ(restoreOldContent(file.string()), std::nullopt);
+    EXPECT_EQ(slurp(dir / "other.rom"), old);
+    EXPECT_THAT(sortedEntries(dir), ElementsAre("card.rom", "other.rom"));
+}
 
 TEST(SaveImageFile, RemovesTheTemporaryFilesOfKilledSavesButNoneInUseAndNoOldContent)
 {

@@ -83,7 +83,9 @@ private slots:
         // A save that fails says so and keeps the file and the image as they were.
         QFile::remove(path);
         QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("card.rom")));  // now a folder stands there
+        app.fake.prompts.choices.push_back(0);  // "... was changed on disk ...": Replace
         app.main.saveCurrentAction->trigger();
+        QCOMPARE(app.fake.prompts.questions.size(), 1u);
         QCOMPARE(app.fake.messages.shown.size(), 2u);
         QVERIFY(app.fake.messages.shown[1].rfind("Error cant save file: " + path.toStdString(), 0) == 0);
         QVERIFY(QFileInfo(path).isDir());
@@ -171,7 +173,10 @@ private slots:
         }
         switch (answer) {
         case Answer::Save:
-        case Answer::SaveFails: app.fake.prompts.saveAnswers.push_back(SaveAnswer::Save); break;
+        case Answer::SaveFails:
+            app.fake.prompts.saveAnswers.push_back(SaveAnswer::Save);
+            app.fake.prompts.choices.push_back(0);  // the folder there is a change on disk: Replace
+            break;
         case Answer::Discard: app.fake.prompts.saveAnswers.push_back(SaveAnswer::Discard); break;
         default: break;  // with no answer queued the fake cancels
         }
@@ -187,8 +192,13 @@ private slots:
         }
 
         const bool asked = answer != Answer::Unchanged;
-        QCOMPARE(app.fake.prompts.questions,
-                 asked ? std::vector<QString>{QStringLiteral("Save changes to card.rom?")} : std::vector<QString>{});
+        std::vector<QString> questions;
+        if (asked)
+            questions.push_back(QStringLiteral("Save changes to card.rom?"));
+        if (answer == Answer::SaveFails)
+            questions.push_back(QStringLiteral("card.rom was changed on disk by another program since it was loaded or "
+                                               "last saved. Replace it with this image?"));
+        QCOMPARE(app.fake.prompts.questions, questions);
         const bool left = answer != Answer::Cancel && answer != Answer::SaveFails;
         if (leave == Leave::Close || leave == Leave::Exit)
             QCOMPARE(app.main.isVisible(), !left);

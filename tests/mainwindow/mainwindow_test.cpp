@@ -17,7 +17,6 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -38,6 +37,7 @@
 #include "mainwindow/voltagetab.h"
 #include "support/biosbuilder.h"
 #include "support/editorwindows.h"
+#include "support/testfolder.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -78,7 +78,7 @@ using App = EditorWindows;
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    TestFolder dir;
 
     QString writeFile(const QString& name, const std::vector<std::uint8_t>& bytes)
     {

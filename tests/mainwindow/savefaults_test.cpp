@@ -128,6 +128,8 @@ private slots:
         case Fault::GroupSharedClosedFolder:
             if (::geteuid() != 0)
                 QSKIP("saving as another user needs root");
+            if (const std::string reason = memberCannotReach(dir.path()); !reason.empty())
+                QSKIP(reason.c_str());
             spit(dir / "card.rom", image);
             shareWithTheGroup(dir.path(), dir / "card.rom", fault == Fault::GroupShared ? 0775 : 0755);
             scene.watched = dir / "card.rom";

@@ -9,8 +9,10 @@
 #include <system_error>
 #include <vector>
 
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sorvane::test {
@@ -51,6 +53,24 @@ private:
 // Another user, in the group that shares the file.
 inline constexpr gid_t sharingGroup = 4242;
 inline constexpr uid_t groupMember = 4343;
+
+// Why the group member cannot take part in a test in `folder`: a folder above it
+// that others may not enter (a TMPDIR made by mktemp -d is 0700). Empty when it can.
+inline std::string memberCannotReach(const std::filesystem::path& folder)
+{
+    const std::filesystem::path above = folder.parent_path();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool enters = ::setgroups(0, nullptr) == 0 && ::setgid(sharingGroup) == 0 &&
+                            ::setuid(groupMember) == 0 && ::access(above.c_str(), X_OK) == 0;
+        ::_exit(enters ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    return "the group member may not enter " + above.string() + ": run with a TMPDIR other users may enter";
+}
 
 // A file owned by root and shared with the group (0664): a rename cannot replace it
 // without changing its owner, so the member's save must write it in place, with a

@@ -11,6 +11,7 @@
 #include "hexview/hexwindow.h"
 #include "hexview/resultswindow.h"
 #include "hexview/searchplacement.h"
+#include "hexview/windowframe.h"
 
 namespace sorvane {
 
@@ -46,6 +47,7 @@ SearchWindow::SearchWindow(ByteStore& image, HexWindow& hexWindow, Messages& mes
     const auto run = [this] { guarded(messages_, [this] { search(); }); };
     connect(searchButton, &QPushButton::clicked, this, run);
     connect(patternEdit, &QLineEdit::returnPressed, this, run);
+    onFrameKnown(*this, [this] { guarded(messages_, [this] { placeBelowHexWindow(); }); });
 }
 
 void SearchWindow::attachResultsWindow(ResultsWindow& results)
@@ -71,13 +73,11 @@ void SearchWindow::showEvent(QShowEvent* event)
 
 void SearchWindow::placeBelowHexWindow()
 {
-    const QRect hex = hex_.frameGeometry();
-    // Before this window is first shown it has no frame yet: its frame is taken
-    // to be as wide as the hex window's.
-    const QSize frame = hex.size() - hex_.size();
-    const Rect placed = placeSearchWindow({hex.left(), hex.top(), hex.width(), hex.height()},
-                                          width() + frame.width(), height() + frame.height());
-    move(placed.left, placed.top);
+    // Until the window manager has framed this window, its frame is taken to be the hex window's.
+    const Margins frame = frameMargins(*this, hex_);
+    const Rect outer = withFrame(toRect(geometry()), frame);
+    const Rect area = usableArea(hex_);
+    placeWindow(*this, placeSearchWindow(outerRect(hex_, hex_), outer.width, outer.height, area), frame, area);
 }
 
 void SearchWindow::showWithResults()

@@ -98,6 +98,8 @@ public:
     bool saveImage();
     bool saveImageAs();
     void showHexWindow();
+    // The hex window beside the main window, both inside the screen's usable area.
+    void placeWindowPair();
     // One user action back or forward; the page and the hex view follow.
     void undo();
     void redo();

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -94,11 +93,13 @@ ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Message
     resize(267, 132);
 }
 
-void ResultsWindow::showEvent(QShowEvent* event)
+void ResultsWindow::showBelowHexWindow()
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guarded(messages_, [this] { placeBelowHexWindow(); });
+    // Placed before it is shown: the window manager then frames it where it was placed.
+    if (!isVisible())
+        placeBelowHexWindow();
+    show();
+    raise();
 }
 
 void ResultsWindow::placeBelowHexWindow()

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include <array>
 
@@ -64,11 +63,13 @@ SearchMode SearchWindow::searchMode() const
                                                                  : SearchMode::Hex;
 }
 
-void SearchWindow::showEvent(QShowEvent* event)
+void SearchWindow::showBelowHexWindow()
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guarded(messages_, [this] { placeBelowHexWindow(); });
+    // Placed before it is shown: the window manager then frames it where it was placed.
+    if (!isVisible())
+        placeBelowHexWindow();
+    show();
+    raise();
 }
 
 void SearchWindow::placeBelowHexWindow()
@@ -82,12 +83,9 @@ void SearchWindow::placeBelowHexWindow()
 
 void SearchWindow::showWithResults()
 {
-    if (results_) {
-        results_->show();
-        results_->raise();
-    }
-    show();
-    raise();
+    if (results_)
+        results_->showBelowHexWindow();
+    showBelowHexWindow();
     activateWindow();
     patternEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -109,8 +107,7 @@ void SearchWindow::search()
 
     // The hits are found before the list changes: an error leaves the last list.
     SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits);
-    results_->show();
-    results_->raise();
+    results_->showBelowHexWindow();
     results_->showSearchHits(std::move(found));
 }
 

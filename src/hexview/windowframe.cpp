@@ -93,11 +93,12 @@ void placeWindow(QWidget& window, Rect outer, Margins frame, Rect area)
 
 void onFrameKnown(QWidget& window, std::function<void()> placeAgain) { new FrameWatch(window, std::move(placeAgain)); }
 
-void placeMainWindowOnScreen(QMainWindow& window)
+void placeMainWindowOnScreen(QMainWindow& window) { placeMainWindowIn(window, usableArea(window)); }
+
+void placeMainWindowIn(QMainWindow& window, Rect area)
 {
     const Margins frame = frameMargins(window, window);
     const QSize wanted = window.size().expandedTo(window.minimumSizeHint());
-    const Rect area = usableArea(window);
     const Rect outer = placeMainWindow(wanted.width() + frame.left + frame.right,
                                        wanted.height() + frame.top + frame.bottom, area);
     const Rect client = insideFrame(outer, frame);

@@ -35,5 +35,7 @@ void onFrameKnown(QWidget& window, std::function<void()> placeAgain);
 // the area is smaller than the window, the window is made to fit and its content
 // scrolls.
 void placeMainWindowOnScreen(QMainWindow& window);
+// The same in a given area.
+void placeMainWindowIn(QMainWindow& window, Rect area);
 
 }  // namespace sorvane

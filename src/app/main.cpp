@@ -3,8 +3,6 @@
 // on first use. Closing the main window ends the program.
 
 #include <QApplication>
-#include <QRect>
-#include <QScreen>
 #include <QStringList>
 
 #include <exception>
@@ -17,6 +15,7 @@
 #include "hexview/hexwindow.h"
 #include "hexview/resultswindow.h"
 #include "hexview/searchwindow.h"
+#include "hexview/windowframe.h"
 #include "image/bytestore.h"
 #include "image/fileio.h"
 #include "mainwindow/appicon.h"
@@ -86,12 +85,10 @@ int main(int argc, char** argv)
     // that is not valid text still opens.
     if (argc > 1)
         mainWindow.setStartupFile(QByteArray(argv[1]));
-    // The main window starts in the middle of the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = mainWindow.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        mainWindow.move(frame.topLeft());
-    }
+    // The main window starts in the middle of the screen's usable area, and fits it;
+    // once the window manager has framed it, with its frame.
+    sorvane::placeMainWindowOnScreen(mainWindow);
+    sorvane::onFrameKnown(mainWindow, [&mainWindow] { sorvane::placeMainWindowOnScreen(mainWindow); });
     // For timing start-up (bench/startup): end once the window is first drawn.
     if (qEnvironmentVariableIntValue("SORVANE_QUIT_AFTER_SHOW") == 1)
         new sorvane::QuitAfterFirstPaint(mainWindow);

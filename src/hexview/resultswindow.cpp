@@ -1,14 +1,11 @@
 #include "hexview/resultswindow.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QScreen>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -16,6 +13,7 @@
 #include "hexview/hexwindow.h"
 #include "hexview/hitlistmodel.h"
 #include "hexview/searchplacement.h"
+#include "hexview/windowframe.h"
 #include "search/hittext.h"
 #include "services/services.h"
 
@@ -90,28 +88,25 @@ ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Message
     connect(hitList, &QAbstractItemView::clicked, this, handle(&ResultsWindow::goToHit));
     view->entryPicked = handle(&ResultsWindow::goToHit);
     connect(&hex_, &HexWindow::newImageShown, this, handle(&ResultsWindow::forgetHits));
+    onFrameKnown(*this, handle(&ResultsWindow::placeBelowHexWindow));
 
     resize(267, 132);
 }
 
-void ResultsWindow::showEvent(QShowEvent* event)
+void ResultsWindow::showBelowHexWindow()
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guarded(messages_, [this] { placeBelowHexWindow(); });
+    // Placed before it is shown: the window manager then frames it where it was placed.
+    if (!isVisible())
+        placeBelowHexWindow();
+    show();
+    raise();
 }
 
 void ResultsWindow::placeBelowHexWindow()
 {
-    const QRect hex = hex_.frameGeometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? screen->geometry().height() : hex.bottom() + 1;
-    const Rect placed = placeResultsWindow({hex.left(), hex.top(), hex.width(), hex.height()}, screenHeight);
-    // The rule gives the outer size. Before this window is first shown it has no
-    // frame yet: its frame is taken to be as wide as the hex window's.
-    const QSize frame = hex.size() - hex_.size();
-    move(placed.left, placed.top);
-    resize(placed.width - frame.width(), placed.height - frame.height());
+    // Until the window manager has framed this window, its frame is taken to be the hex window's.
+    const Rect area = usableArea(hex_);
+    placeWindow(*this, placeResultsWindow(outerRect(hex_, hex_), area), frameMargins(*this, hex_), area);
 }
 
 Pos ResultsWindow::patternLength() const { return hitPositions.empty() ? 0 : hitPositions.front(); }

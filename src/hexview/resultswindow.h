@@ -44,6 +44,8 @@ public:
 
     // Below the hex window and as wide, down to near the screen's bottom.
     void placeBelowHexWindow();
+    // Shown and raised; placed below the hex window when it was hidden.
+    void showBelowHexWindow();
     // Before a search: no entries, no hit marks (drawn with the next repaint).
     void resetHits();
     // After a search: an entry and marks for each hit of hitPositions; with hits,
@@ -65,9 +67,6 @@ public:
     void clearHitList();
     // A new image: the last one's hits are gone, entries and marks.
     void forgetHits();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     std::vector<bool> selectedRows() const;

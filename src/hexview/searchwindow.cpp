@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include <array>
 
 #include "hexview/hexwindow.h"
 #include "hexview/resultswindow.h"
 #include "hexview/searchplacement.h"
+#include "hexview/windowframe.h"
 
 namespace sorvane {
 
@@ -46,6 +46,7 @@ SearchWindow::SearchWindow(ByteStore& image, HexWindow& hexWindow, Messages& mes
     const auto run = [this] { guarded(messages_, [this] { search(); }); };
     connect(searchButton, &QPushButton::clicked, this, run);
     connect(patternEdit, &QLineEdit::returnPressed, this, run);
+    onFrameKnown(*this, [this] { guarded(messages_, [this] { placeBelowHexWindow(); }); });
 }
 
 void SearchWindow::attachResultsWindow(ResultsWindow& results)
@@ -62,32 +63,29 @@ SearchMode SearchWindow::searchMode() const
                                                                  : SearchMode::Hex;
 }
 
-void SearchWindow::showEvent(QShowEvent* event)
+void SearchWindow::showBelowHexWindow()
 {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guarded(messages_, [this] { placeBelowHexWindow(); });
+    // Placed before it is shown: the window manager then frames it where it was placed.
+    if (!isVisible())
+        placeBelowHexWindow();
+    show();
+    raise();
 }
 
 void SearchWindow::placeBelowHexWindow()
 {
-    const QRect hex = hex_.frameGeometry();
-    // Before this window is first shown it has no frame yet: its frame is taken
-    // to be as wide as the hex window's.
-    const QSize frame = hex.size() - hex_.size();
-    const Rect placed = placeSearchWindow({hex.left(), hex.top(), hex.width(), hex.height()},
-                                          width() + frame.width(), height() + frame.height());
-    move(placed.left, placed.top);
+    // Until the window manager has framed this window, its frame is taken to be the hex window's.
+    const Margins frame = frameMargins(*this, hex_);
+    const Rect outer = withFrame(toRect(geometry()), frame);
+    const Rect area = usableArea(hex_);
+    placeWindow(*this, placeSearchWindow(outerRect(hex_, hex_), outer.width, outer.height, area), frame, area);
 }
 
 void SearchWindow::showWithResults()
 {
-    if (results_) {
-        results_->show();
-        results_->raise();
-    }
-    show();
-    raise();
+    if (results_)
+        results_->showBelowHexWindow();
+    showBelowHexWindow();
     activateWindow();
     patternEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -109,8 +107,7 @@ void SearchWindow::search()
 
     // The hits are found before the list changes: an error leaves the last list.
     SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits);
-    results_->show();
-    results_->raise();
+    results_->showBelowHexWindow();
     results_->showSearchHits(std::move(found));
 }
 

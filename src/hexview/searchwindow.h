@@ -38,9 +38,8 @@ public:
     void showWithResults();
     // Just below the hex window, left of the results window.
     void placeBelowHexWindow();
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Shown and raised; placed below the hex window when it was hidden.
+    void showBelowHexWindow();
 
 private:
     ByteStore& image_;

@@ -29,6 +29,7 @@
 #include "hexview/hexeditor.h"
 #include "hexview/hexlink.h"
 #include "hexview/hexwindow.h"
+#include "hexview/windowframe.h"
 #include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
@@ -298,6 +299,8 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
 {
     hexWindow_ = &hexWindow;
     hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
+    // Placed before the window manager framed it, the hex window is placed again then.
+    onFrameKnown(hexWindow, [this] { handle([this] { placeWindowPair(); }); });
     // Undo, Redo and Save answer their keys in the hex window too, where bytes are typed.
     hexWindow.addActions({undoAction, redoAction, saveCurrentAction});
     // Each typed byte, character, insert or delete in the hex view is one step:
@@ -726,19 +729,22 @@ void MainWindow::showHexWindow()
 {
     if (image_.referenceSize() == 0 || !hexWindow_)
         return;
-    const QRect frame = frameGeometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? screen->geometry().width() : frame.right() + 1 + hexWindowWidth;
-    const HexPlacement placed =
-        placeHexWindow({frame.left(), frame.top(), frame.width(), frame.height()}, screenWidth);
-    if (placed.mainWindow.left != frame.left())
-        move(placed.mainWindow.left, frame.top());
-    hexWindow_->resize(placed.hexWindow.width, height());
-    hexWindow_->move(placed.hexWindow.left, placed.hexWindow.top);
+    placeWindowPair();
     hexWindow_->hexEditor->setEnabled(true);
     hexWindow_->show();
     hexWindow_->raise();
     hexWindow_->updateStatusBar();
+}
+
+void MainWindow::placeWindowPair()
+{
+    // Until the window manager has framed the hex window, its frame is taken to be
+    // the main window's.
+    const Margins hexFrame = frameMargins(*hexWindow_, *this);
+    const Rect area = usableArea(*this);
+    const HexPlacement placed = placeHexWindow(outerRect(*this, *this), hexFrame, area);
+    placeWindow(*this, placed.mainWindow, frameMargins(*this, *this), area);
+    placeWindow(*hexWindow_, placed.hexWindow, hexFrame, area);
 }
 
 void MainWindow::refreshChangedMarks()

@@ -100,6 +100,8 @@ public:
     bool saveImage();
     bool saveImageAs();
     void showHexWindow();
+    // The hex window beside the main window, both inside the screen's usable area.
+    void placeWindowPair();
     // One user action back or forward; the page and the hex view follow. A
     // sign-on text typed but not applied is the newest edit: Undo first puts the
     // memo back to the text the image holds.

@@ -1,6 +1,9 @@
 #pragma once
-// Where the hex window goes when it is shown: beside the main window, on its right,
-// at the same height, with the main window pushed left when the pair would not fit.
+// Where the program's windows go. All rectangles are outer frames (the window
+// manager's border and title included), in screen coordinates; `area` is the
+// part of the screen windows may use (without panels). No window is placed
+// outside it: one larger than the area is made smaller, and where two windows
+// do not fit side by side they overlap.
 
 namespace sorvane {
 
@@ -9,22 +12,78 @@ struct Rect {
     int top;
     int width;
     int height;
+    constexpr int right() const { return left + width; }  // one past the last column
+    constexpr int bottom() const { return top + height; }  // one past the last row
 };
 
-inline constexpr int hexWindowWidth = 408;
+// The frame round a window's client area: border and title.
+struct Margins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend constexpr bool operator==(const Margins&, const Margins&) = default;
+};
+
+// The outer frame of a window whose client area is `client`, and back.
+constexpr Rect withFrame(Rect client, Margins frame)
+{
+    return {client.left - frame.left, client.top - frame.top, client.width + frame.left + frame.right,
+            client.height + frame.top + frame.bottom};
+}
+constexpr Rect insideFrame(Rect outer, Margins frame)
+{
+    return {outer.left + frame.left, outer.top + frame.top, outer.width - frame.left - frame.right,
+            outer.height - frame.top - frame.bottom};
+}
+
+// `outer` moved the least that puts it inside `area`; one larger than the area
+// starts at its left or top edge.
+constexpr Rect keepInside(Rect outer, Rect area)
+{
+    const auto clamp = [](int value, int low, int high) { return value > high ? high : value < low ? low : value; };
+    outer.left = clamp(outer.left, area.left, area.right() - outer.width);
+    outer.top = clamp(outer.top, area.top, area.bottom() - outer.height);
+    return outer;
+}
+
+// `outer` no larger than `area`, moved the least that puts it inside.
+constexpr Rect fitInside(Rect outer, Rect area)
+{
+    outer.width = outer.width < area.width ? outer.width : area.width;
+    outer.height = outer.height < area.height ? outer.height : area.height;
+    return keepInside(outer, area);
+}
+
+// At start-up: the main window in the middle of the area, made smaller where the
+// area is smaller than it.
+constexpr Rect placeMainWindow(int width, int height, Rect area)
+{
+    const Rect fitted = fitInside({0, 0, width, height}, area);
+    return {area.left + (area.width - fitted.width) / 2, area.top + (area.height - fitted.height) / 2, fitted.width,
+            fitted.height};
+}
+
+// Where the hex window goes when it is shown: beside the main window, on its right,
+// at the same height and as tall, with the main window pushed left when the pair
+// would not fit; on an area too narrow for both the hex window covers the main
+// window's right part.
+inline constexpr int hexWindowWidth = 408;  // of its client area
 
 struct HexPlacement {
     Rect mainWindow;
     Rect hexWindow;
 };
 
-// The main window's new left edge is not limited: it may become negative.
-constexpr HexPlacement placeHexWindow(Rect mainWindow, int screenWidth)
+constexpr HexPlacement placeHexWindow(Rect mainWindow, Margins hexFrame, Rect area)
 {
-    Rect hex{0, mainWindow.top, hexWindowWidth, mainWindow.height};
-    if (screenWidth < mainWindow.left + mainWindow.width + hex.width)
-        mainWindow.left = screenWidth - mainWindow.width - hex.width;
-    hex.left = mainWindow.left + mainWindow.width;
+    mainWindow = fitInside(mainWindow, area);
+    const int hexWidth = hexWindowWidth + hexFrame.left + hexFrame.right;
+    if (mainWindow.right() + hexWidth > area.right()) {
+        const int pushed = area.right() - mainWindow.width - hexWidth;
+        mainWindow.left = pushed > area.left ? pushed : area.left;
+    }
+    const Rect hex = fitInside({mainWindow.right(), mainWindow.top, hexWidth, mainWindow.height}, area);
     return {mainWindow, hex};
 }
 

@@ -6,36 +6,61 @@
 
 using namespace sorvane;
 
-TEST(SearchPlacement, BelowTheHexWindowShiftedLeftByItsOwnWidth)
+namespace {
+constexpr Rect screen{0, 0, 1280, 1024};
+}  // namespace
+
+struct SearchCase {
+    const char* name;
+    Rect hexWindow;
+    Rect area;
+    int left;
+    int top;
+};
+
+class SearchPlacement : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchPlacement, BelowTheHexWindowShiftedLeftByItsOwnWidthInsideTheArea)
 {
-    const Rect placed = placeSearchWindow({600, 100, 408, 400}, 451, 100);
-    EXPECT_EQ(placed.left, 149);
-    EXPECT_EQ(placed.top, 500);
+    const SearchCase& c = GetParam();
+    const Rect placed = placeSearchWindow(c.hexWindow, 451, 100, c.area);
+    EXPECT_EQ(placed.left, c.left);
+    EXPECT_EQ(placed.top, c.top);
     EXPECT_EQ(placed.width, 451);
     EXPECT_EQ(placed.height, 100);
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, SearchPlacement,
+                         ::testing::Values(SearchCase{"below", {600, 100, 408, 400}, screen, 149, 500},
+                                           SearchCase{"hexAtTheLeftEdge", {200, 100, 408, 400}, screen, 0, 500},
+                                           // A hex window down to the bottom: the search window covers its lower part.
+                                           SearchCase{"hexDownToTheBottom", {600, 100, 408, 900}, screen, 149, 924},
+                                           SearchCase{"panelAtTheBottom", {600, 100, 408, 900}, {0, 0, 1280, 994},
+                                                      149, 894}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ResultsCase {
     int hexTop;
     int hexHeight;
-    int screenHeight;
+    int areaHeight;
+    int top;
     int height;
 };
 
 class ResultsPlacement : public ::testing::TestWithParam<ResultsCase> {};
 
-TEST_P(ResultsPlacement, BelowTheHexWindowDownToNearTheScreensBottom)
+TEST_P(ResultsPlacement, BelowTheHexWindowDownToNearTheAreasBottom)
 {
     const ResultsCase& c = GetParam();
-    const Rect placed = placeResultsWindow({600, c.hexTop, 408, c.hexHeight}, c.screenHeight);
+    const Rect placed = placeResultsWindow({600, c.hexTop, 408, c.hexHeight}, {0, 0, 1280, c.areaHeight});
     EXPECT_EQ(placed.left, 600);
-    EXPECT_EQ(placed.top, c.hexTop + c.hexHeight);
+    EXPECT_EQ(placed.top, c.top);
     EXPECT_EQ(placed.width, 408);
     EXPECT_EQ(placed.height, c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ResultsPlacement,
-                         ::testing::Values(ResultsCase{100, 400, 768, 243},
-                                           ResultsCase{100, 612, 768, 31},   // just above the least
-                                           ResultsCase{100, 613, 768, 30},   // 30 left: the least
-                                           ResultsCase{100, 700, 768, 30})); // below the screen's end
+                         ::testing::Values(ResultsCase{100, 400, 768, 500, 243},
+                                           ResultsCase{100, 612, 768, 712, 31},   // just above the least
+                                           ResultsCase{100, 613, 768, 713, 30},   // 30 left: the least
+                                           ResultsCase{100, 700, 768, 738, 30})); // kept inside the area

@@ -13,10 +13,14 @@
 #include <memory>
 
 #include <QFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "fakes.h"
 #include "hexview/hexlink.h"
+#include "hexview/windowframe.h"
 #include "hexview/rowwidth.h"
 #include "hexview/hexwindow.h"
 #include "support/biosbuilder.h"
@@ -678,6 +682,44 @@ private slots:
         for (const Pos p : {0x10, 0x20, 0x40})
             QCOMPARE(editor->cellColors(1 + p % editor->bytesPerRow(), 1 + p / editor->bytesPerRow(), p).background,
                      window);
+    }
+
+    // At start-up the main window fits the screen's usable area: in the area of a
+    // 1280 x 1024 screen at scale factor 2 it is too tall, so it is made lower and
+    // its content scrolls; on a large screen it keeps its size and look.
+    void mainWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("scale factor 2") << QRect(0, 0, 640, 512) << true;
+        QTest::newRow("large screen") << QRect(0, 0, 1280, 1024) << false;
+    }
+
+    void mainWindowFitsTheScreen()
+    {
+        QFETCH(QRect, area);
+        QFETCH(bool, scrolls);
+        sorvane::test::EditorWindows app;
+        QTemporaryDir dir;
+        QFile file(dir.filePath("card.rom"));
+        const sorvane::test::Bytes bytes = sorvane::test::BiosBuilder().balanced();
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        app.main.loadFile(file.fileName());
+        const QSize wanted = app.main.size();
+        app.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.main));
+        placeMainWindowIn(app.main, toRect(area));
+        const QRect frame = app.main.frameGeometry();
+        QVERIFY(area.contains(frame));
+        QCOMPARE(frame.center().x(), area.center().x());
+        auto* scroll = qobject_cast<QScrollArea*>(app.main.centralWidget());
+        QCOMPARE(scroll != nullptr, scrolls);
+        if (scrolls)
+            QVERIFY(scroll->widget()->findChild<QTabWidget*>());
+        else
+            QCOMPARE(app.main.size(), wanted);
     }
 
     void previewFieldWhileHidden()

@@ -146,7 +146,22 @@ private slots:
                  QPoint(hex.left() - w.search.frameGeometry().width(), hex.top() + hex.height()));
         QCOMPARE(w.results.frameGeometry().topLeft(), QPoint(hex.left(), hex.top() + hex.height()));
         QCOMPARE(w.results.frameGeometry().width(), hex.width());
-        QCOMPARE(w.results.frameGeometry().bottom() + 1, QGuiApplication::primaryScreen()->geometry().height() - 25);
+        QCOMPARE(w.results.frameGeometry().bottom() + 1,
+                 QGuiApplication::primaryScreen()->availableGeometry().height() - 25);
+    }
+
+    // A hex window at the screen's left edge and low down: the search and results
+    // windows stay on the screen, over the hex window's lower part where they must.
+    void searchAndResultsStayOnTheScreen()
+    {
+        Windows& w = open(64);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        w.hex.move(area.left(), area.bottom() - 300);
+        w.search.hide();
+        w.results.hide();
+        w.hex.searchAction->trigger();
+        QVERIFY(area.contains(w.search.frameGeometry()));
+        QVERIFY(area.contains(w.results.frameGeometry()));
     }
 
     void hitsAt6And300()

@@ -363,13 +363,16 @@ private slots:
         app.main.hexViewAction->trigger();
         const QRect main = app.main.frameGeometry();
         const QRect hex = app.hex.frameGeometry();
-        QCOMPARE(main.left(), fits ? before.left() : screenWidth - before.width() - 408);
+        // The hex window's frame counts: its right border ends at the screen's edge.
+        QCOMPARE(main.left(), fits ? before.left() : screenWidth - before.width() - hex.width());
         QCOMPARE(main.top(), before.top());
         // Side by side: the hex window starts where the main window ends, at its height.
         QCOMPARE(hex.left(), main.right() + 1);
         QCOMPARE(hex.top(), main.top());
+        QCOMPARE(hex.height(), main.height());
         QCOMPARE(app.hex.width(), 408);
         QVERIFY(!main.intersects(hex));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(hex));
     }
 
     void commandLineFileIsLoadedBeforeTheWindowIsDrawn()

@@ -34,29 +34,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveName,
                                            SaveNameCase{"/bios/x.B\xC4\xB0N", 2, "/bios/x.B\xC4\xB0N.rom"}),
                          [](const auto& info) { return sorvane::test::caseName(std::string(info.param.typed) + "_" + std::to_string(info.param.entry)); });
 
+namespace sorvane {
+bool operator==(const Rect& a, const Rect& b)
+{
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.left << ", " << r.top << ", " << r.width << " x " << r.height << "}"; }
+}  // namespace sorvane
+
+// Outer frames. The screen is 1280 x 1024 unless a case says otherwise.
 struct PlacementCase {
-    int mainLeft;
-    int screenWidth;
-    int newMainLeft;
-    int hexLeft;
+    const char* name;
+    Rect mainWindow;
+    Margins hexFrame;
+    Rect area;
+    Rect newMainWindow;
+    Rect hexWindow;
 };
 
 class HexPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
-TEST_P(HexPlacementTest, StandsBesideTheMainWindow)
+TEST_P(HexPlacementTest, StandsBesideTheMainWindowInsideTheArea)
 {
     const auto& c = GetParam();
-    const HexPlacement placed = placeHexWindow({c.mainLeft, 120, 495, 619}, c.screenWidth);
-    EXPECT_EQ(placed.mainWindow.left, c.newMainLeft);
-    EXPECT_EQ(placed.hexWindow.left, c.hexLeft);
-    EXPECT_EQ(placed.hexWindow.top, 120);
-    EXPECT_EQ(placed.hexWindow.width, 408);
-    EXPECT_EQ(placed.hexWindow.height, 619);
+    const HexPlacement placed = placeHexWindow(c.mainWindow, c.hexFrame, c.area);
+    EXPECT_EQ(placed.mainWindow, c.newMainWindow);
+    EXPECT_EQ(placed.hexWindow, c.hexWindow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, HexPlacementTest,
-                         ::testing::Values(PlacementCase{600, 1024, 121, 616},   // pushed left
-                                           PlacementCase{600, 800, -103, 392},   // may go negative
-                                           PlacementCase{100, 1280, 100, 595},   // fits as it is
-                                           PlacementCase{377, 1280, 377, 872}),
-                         [](const auto& info) { return sorvane::test::caseName("left" + std::to_string(info.param.mainLeft) + "_screen" + std::to_string(info.param.screenWidth)); }); // fits exactly
+constexpr Rect screen{0, 0, 1280, 1024};
+constexpr Margins openbox{1, 22, 1, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, HexPlacementTest,
+    ::testing::Values(
+        PlacementCase{"fits", {100, 120, 495, 619}, {}, screen, {100, 120, 495, 619}, {595, 120, 408, 619}},
+        PlacementCase{"fitsExactly", {377, 120, 495, 619}, {}, screen, {377, 120, 495, 619}, {872, 120, 408, 619}},
+        PlacementCase{"pushedLeft", {600, 120, 495, 619}, {}, {0, 0, 1024, 768}, {121, 120, 495, 619},
+                      {616, 120, 408, 619}},
+        // The hex window's frame counts: its right border stays on the screen.
+        PlacementCase{"pushedLeftByTheFrameToo", {600, 120, 497, 642}, openbox, screen, {373, 120, 497, 642},
+                      {870, 120, 410, 642}},
+        // Too narrow for both: the main window stops at the area's left edge, the hex window overlaps it.
+        PlacementCase{"overlapsOnANarrowScreen", {600, 120, 495, 619}, {}, {0, 0, 800, 1024}, {0, 120, 495, 619},
+                      {392, 120, 408, 619}},
+        // Scale factor 2 on 1280 x 1024: 640 x 512 to place in; a main window above the screen comes down.
+        PlacementCase{"scaleTwo", {72, -88, 497, 642}, openbox, {0, 0, 640, 512}, {0, 0, 497, 512},
+                      {230, 0, 410, 512}},
+        // A panel at the top and one at the left: the area starts below and right of them.
+        PlacementCase{"panels", {10, 5, 495, 619}, {}, {40, 30, 1240, 994}, {40, 30, 495, 619},
+                      {535, 30, 408, 619}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MainCase {
+    const char* name;
+    int width;
+    int height;
+    Rect area;
+    Rect placed;
+};
+
+class MainPlacementTest : public ::testing::TestWithParam<MainCase> {};
+
+TEST_P(MainPlacementTest, InTheMiddleOfTheAreaAndNoLargerThanIt)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(placeMainWindow(c.width, c.height, c.area), c.placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MainPlacementTest,
+    ::testing::Values(MainCase{"fits", 497, 642, screen, {391, 191, 497, 642}},
+                      MainCase{"scaleTwo", 497, 642, {0, 0, 640, 512}, {71, 0, 497, 512}},
+                      MainCase{"tooNarrowAndLow", 700, 642, {0, 24, 640, 488}, {0, 24, 640, 488}},
+                      MainCase{"panelAtTheLeft", 497, 642, {40, 0, 1240, 1024}, {411, 191, 497, 642}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -553,11 +553,14 @@ bool MainWindow::settleSignOn()
 
 bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
 {
-    if (!saveFile(image_, path.toStdString(), services_.messages))
-        return false;
-    setCurrentFile(path, shown);
+    const SaveResult result = saveImageFile(image_, path.toStdString());
+    if (result.ok())
+        setCurrentFile(path, shown);
+    // The checksum byte is stored even when the write fails: the caption, the
+    // light and the figures show the bytes before the message box does.
     showEditState();
-    return true;
+    services_.messages.show(result.message);
+    return result.ok();
 }
 
 bool MainWindow::mayLeaveImage()

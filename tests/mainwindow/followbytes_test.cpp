@@ -227,7 +227,12 @@ private slots:
         };
         expect("loaded", yellow);
 
+        QColor lightBehindTheMessage;
+        app.fake.messages.whileShown = [&] { lightBehindTheMessage = app.main.integrityLight->color(); };
         app.main.saveCurrentAction->trigger();
+        app.fake.messages.whileShown = nullptr;
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(lightBehindTheMessage, green);
         expect("saved", green);
         QCOMPARE(slurp(QFile::encodeName(path).toStdString()), app.bytes());
 

@@ -692,8 +692,12 @@ void MainWindow::showEditState()
     setWindowModified(image_.hasUnsavedChanges() || signOnTyped);
     undoAction->setEnabled(image_.canUndo() || signOnTyped);
     redoAction->setEnabled(image_.canRedo());
-    if (loaded_)
+    // The texts, the device, the light and the figures show the bytes as they
+    // stand, whatever changed them.
+    if (loaded_) {
+        readIdentification();
         checkIntegrity();
+    }
 }
 
 void MainWindow::undo()

@@ -1,6 +1,7 @@
 // The screen follows the bytes: the active page shows what was typed in the hex
 // window, the integrity light and the Adv. Info figures agree with each other and
-// with the image after every change, and the device list only shows the device.
+// with the image after every change, and the device list only shows the device
+// the ID bytes name.
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -284,6 +285,15 @@ private slots:
         QVERIFY(!device->view()->isVisible());
         QCOMPARE(device->currentText(), QStringLiteral("XG40 (A1 and later)"));
         QCOMPARE(picks.size(), 0);
+
+        // It follows the ID bytes, typed in the hex window too.
+        showHexAt(app, vendorIdPos);
+        QTest::keyClicks(app.hex.hexEditor, "1039");
+        QCOMPARE(device->currentIndex(), -1);  // CA184000 became 10394000: no known chip
+        QTest::keyClicks(app.hex.hexEditor, "4003");
+        QCOMPARE(device->currentText(), QStringLiteral("XG40 (A0)"));
+        QTest::keyClick(app.hex.hexEditor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(device->currentIndex(), -1);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "mainwindow/boottab.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QColor>
 #include <QGridLayout>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "fields/signon.h"
@@ -170,7 +174,13 @@ void BootTab::readSignOnText()
     const std::optional<std::string> text = sorvane::readSignOnText(host_.image());
     signOnTabs->setEnabled(text.has_value());
     signOnEdit->setMaxLength(signonLen);
+    // The caret stays where it was, within the new text: after an undo the user
+    // types on where they were.
+    const int caret = signOnEdit->textCursor().position();
     signOnEdit->setMemoText(text ? memoTextFromSignOn(*text) : std::u16string());
+    QTextCursor cursor = signOnEdit->textCursor();
+    cursor.setPosition(std::min(caret, signOnEdit->document()->characterCount() - 1));
+    signOnEdit->setTextCursor(cursor);
     signOnEdited_ = false;
     if (text)
         updateCharCount();

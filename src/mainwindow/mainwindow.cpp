@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -619,15 +618,16 @@ bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
 {
     if (!mayReplaceOnDisk(path))
         return false;
-    const SaveResult saved = saveImageFile(image_, path.toStdString());
-    services_.messages.show(saved.message);
-    if (saved.stamp.exists && (saved.ok() || sameName(path, currentPath_)))
-        currentStamp_ = saved.stamp;  // written here: no other program's change
-    if (!saved.ok())
-        return false;
-    setCurrentFile(path, shown);
+    const SaveResult result = saveImageFile(image_, path.toStdString());
+    if (result.stamp.exists && (result.ok() || sameName(path, currentPath_)))
+        currentStamp_ = result.stamp;  // written here: no other program's change
+    if (result.ok())
+        setCurrentFile(path, shown);
+    // The checksum byte is stored even when the write fails: the caption, the
+    // light and the figures show the bytes before the message box does.
     showEditState();
-    return true;
+    services_.messages.show(result.message);
+    return result.ok();
 }
 
 bool MainWindow::mayLeaveImage()
@@ -762,8 +762,12 @@ void MainWindow::showEditState()
     setWindowModified(image_.hasUnsavedChanges() || signOnTyped);
     undoAction->setEnabled(image_.canUndo() || signOnTyped);
     redoAction->setEnabled(image_.canRedo());
-    if (loaded_)
+    // The texts, the device, the light and the figures show the bytes as they
+    // stand, whatever changed them.
+    if (loaded_) {
+        readIdentification();
         checkIntegrity();
+    }
 }
 
 void MainWindow::undo()

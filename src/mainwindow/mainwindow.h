@@ -208,7 +208,8 @@ private:
     // The file becomes the current one: caption, recent files, the dialogs' folder.
     void setCurrentFile(const QByteArray& path, const QString& shown);
     void updateCaption();
-    // The caption's unsaved mark, what Undo and Redo can do, the light and figures.
+    // The caption's unsaved mark, what Undo and Redo can do, the identification,
+    // the light and the figures.
     void showEditState();
     void showStepBack(const std::optional<ByteRange>& changed);
     // The active page read again after bytes changed under it (typed in the hex

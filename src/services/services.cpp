@@ -54,7 +54,8 @@ std::optional<FileChoice> QtFileDialogs::saveFile(QWidget* parent, const QString
     QFileDialog dialog(parent, QString(), dir);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // An existing file is replaced without a question, as with every save here.
+    // The window asks before it replaces a file, about the name it writes: the
+    // extension rule may make that name after the dialog has closed.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     return runDialog(dialog, filters, filterIndex);
 }

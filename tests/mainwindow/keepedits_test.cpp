@@ -238,6 +238,7 @@ private slots:
 
         press(QKeyCombination(Qt::ControlModifier, Qt::Key_Z));  // the pending text
         QCOMPARE(boot->signOnEdit->toPlainText(), QStringLiteral("Older"));
+        QCOMPARE(boot->signOnEdit->textCursor().position(), 5);  // typing goes on at the end
         QCOMPARE(app.bytes(), applied);
         press(QKeyCombination(Qt::ControlModifier, Qt::Key_Z));  // the Apply
         QCOMPARE(signOnIn(app.bytes()), std::string("Old"));

@@ -32,6 +32,8 @@ enum class StepJoin {
     Separate,  // a user action of its own
     SameByte,  // joins the step before when both only overwrote this one byte, or the step before
                // made it (two hex digits typed into it, in overwrite or in insert mode)
+    SameField, // joins the step before when both only overwrote the same run of bytes, written
+               // as one (the digits typed into one ID field, until the focus leaves it)
     Previous,  // belongs to the step before (the checksum a save stores after the user's edits)
 };
 

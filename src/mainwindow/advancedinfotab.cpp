@@ -1,6 +1,8 @@
 #include "mainwindow/advancedinfotab.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,12 +10,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QValidator>
 
 #include "fields/ids.h"
 #include "image/identify.h"
 #include "image/imageops.h"
 #include "image/layout.h"
 #include "mainwindow/namedlabel.h"
+#include "mainwindow/undokeys.h"
 
 namespace sorvane {
 
@@ -21,13 +25,32 @@ namespace {
 
 constexpr const char* noFigure = "-";
 
+// Refuses a fifth digit as a length limit would, counting no "0x" in front; every
+// other text is taken, and a bad one is reported when it is written.
+class IdLengthValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return fitsSubIdField(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
+
 QLineEdit* makeIdEdit(const char* name, QWidget* parent)
 {
     auto* edit = new QLineEdit(QString::fromLatin1(noFigure), parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(subIdDigits);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 12);
+    edit->setMaxLength(subIdTextMaxLength);
+    edit->setValidator(new IdLengthValidator(edit));
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0xWWWW")) + 12);
+    sendUndoKeysToWindow(edit);
     return edit;
+}
+
+// The focus went to a message box or a menu over the field: the user comes back.
+bool leftForAWhile(const QFocusEvent* event)
+{
+    return event->reason() == Qt::PopupFocusReason || QApplication::activeModalWidget() != nullptr;
 }
 
 QString hexByteText(const std::optional<int>& value)
@@ -101,6 +124,9 @@ void AdvancedInfoTab::readAdvancedInfo()
         showId(subsystemIdEdit, subsysIdPos);
         showFigures();
     });
+    // The bytes may have changed under the fields (an undo, a load): digits typed
+    // from now on are a step of their own.
+    typingIn_ = nullptr;
 }
 
 void AdvancedInfoTab::showId(QLineEdit* edit, Pos pos)
@@ -129,9 +155,31 @@ void AdvancedInfoTab::showFigures()
 void AdvancedInfoTab::writeId(QLineEdit* edit, Pos pos)
 {
     guarded(host_.messages(), [&] {
+        const std::optional<std::string> before = readSubId(host_.image(), pos);
+        if (typingIn_ != edit) {
+            typingIn_ = edit;
+            typedOver_ = before;
+        }
+        // A further digit joins the step of the digits before it while that step
+        // is there: the bytes no longer hold the ID typed over.
+        const StepJoin join = before != typedOver_ ? StepJoin::SameField : StepJoin::Separate;
         // An empty text writes nothing but still refreshes; a reported text does not.
         if (writeSubId(host_.image(), host_.messages(), pos, edit->text().toStdString()))
-            host_.fieldWritten();
+            host_.fieldWritten(join);
+    });
+}
+
+Pos AdvancedInfoTab::idPosOf(const QLineEdit* edit) const { return edit == vendorIdEdit ? vendorIdPos : subsysIdPos; }
+
+void AdvancedInfoTab::leaveId(QLineEdit* edit)
+{
+    if (typingIn_ == edit)
+        typingIn_ = nullptr;
+    if (!edit->isEnabled() || subIdValue(edit->text().toStdString()))
+        return;
+    guarded(host_.messages(), [&] {
+        const QSignalBlocker quiet(edit);  // the bytes stay as they are
+        edit->setText(QString::fromStdString(readSubId(host_.image(), idPosOf(edit)).value_or(std::string())));
     });
 }
 
@@ -165,6 +213,10 @@ bool AdvancedInfoTab::eventFilter(QObject* watched, QEvent* event)
             seekVendorId();
         else if (watched == subsystemIdEdit)
             seekSubsystemId();
+    }
+    if (event->type() == QEvent::FocusOut && !leftForAWhile(static_cast<QFocusEvent*>(event))) {
+        if (watched == vendorIdEdit || watched == subsystemIdEdit)
+            leaveId(static_cast<QLineEdit*>(watched));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,8 +2,15 @@
 // The Adv. Info page: the sub vendor ID and the sub system ID, each written into
 // the image at every change of its text, the four integrity figures, and the
 // "Rescan BIOS" button.
+//
+// The digits typed into one ID field until the focus leaves it are one step of the
+// editor's history; the Undo and Redo keys in a field are the window's. A field
+// left with a text that stands for no ID (bad, empty, a bare "0x") shows its
+// bytes again, so that it never disagrees with them.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QWidget>
 
@@ -49,7 +56,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // A click into an ID field seeks its bytes.
+    // A click into an ID field seeks its bytes; leaving it ends its typing.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -58,9 +65,17 @@ private:
     void showId(QLineEdit* edit, Pos pos);
     void writeId(QLineEdit* edit, Pos pos);
     void showFigures();
+    Pos idPosOf(const QLineEdit* edit) const;
+    // The focus left the field: its digits are one step, and a text that stands
+    // for no ID gives way to the bytes' value.
+    void leaveId(QLineEdit* edit);
 
     EditorHost& host_;
     std::function<void()> rescan_;
+    // The field being typed into and its ID before the first digit: while the
+    // bytes differ from that, a step of the typed digits is the history's last.
+    QLineEdit* typingIn_ = nullptr;
+    std::optional<std::string> typedOver_;
 };
 
 }  // namespace sorvane

@@ -604,12 +604,12 @@ void MainWindow::showHexWindow()
     hexWindow_->updateStatusBar();
 }
 
-void MainWindow::refreshChangedMarks()
+void MainWindow::refreshChangedMarks(StepJoin join)
 {
     // Every editor calls this once after the bytes of one user action are written:
     // the action becomes one step of the history.
     image_.refreshChangedMarks();
-    image_.commitStep();
+    image_.commitStep(join);
     showEditState();
 }
 

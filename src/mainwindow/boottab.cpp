@@ -100,6 +100,7 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     connect(signOnEdit, &SignOnEdit::clicked, this, &BootTab::seekSignOn);
     connect(signOnEdit, &SignOnEdit::keyReleased, this, &BootTab::updateCharCount);
     connect(applySignOnButton, &QPushButton::clicked, this, &BootTab::applySignOn);
+    connect(signOnEdit, &SignOnEdit::noteChanged, signOnNoteLabel, &QLabel::setText);
 }
 
 QLayout* BootTab::buildSettings()
@@ -127,13 +128,15 @@ QWidget* BootTab::buildSignOnEditor()
     signOnEdit->setObjectName(QStringLiteral("signOnEdit"));
     charCountCaption = namedLabel("charCountCaption", "Chars:", oemSignOnTab);
     charCountLabel = namedLabel("charCountLabel", noCount, oemSignOnTab);
+    signOnNoteLabel = namedLabel("signOnNoteLabel", "", oemSignOnTab);
+    signOnNoteLabel->setWordWrap(true);
     applySignOnButton = new QPushButton(QStringLiteral("Apply"), oemSignOnTab);
     applySignOnButton->setObjectName(QStringLiteral("applySignOnButton"));
 
     auto* below = new QHBoxLayout;
     below->addWidget(charCountCaption);
     below->addWidget(charCountLabel);
-    below->addStretch(1);
+    below->addWidget(signOnNoteLabel, 1);
     below->addWidget(applySignOnButton);
     auto* column = new QVBoxLayout(oemSignOnTab);
     column->addWidget(signOnEdit, 1);

@@ -10,6 +10,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string_view>
+
 #include "fields/signon.h"
 #include "image/layout.h"
 #include "mainwindow/namedlabel.h"
@@ -21,6 +24,7 @@ namespace sorvane {
 namespace {
 
 constexpr const char* noCount = "-";
+constexpr int largestStoredByte = 0xFF;
 
 DropDownCombo* makeList(const char* name, QWidget* parent)
 {
@@ -34,6 +38,16 @@ QCheckBox* makeCheckBox(const char* name, const char* text, QWidget* parent)
     auto* box = new QCheckBox(QString::fromLatin1(text), parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
+}
+
+// A TV mode code no item stands for, as the list names it.
+QString tvCodeText(int code) { return QStringLiteral("Code %1").arg(code); }
+
+// The name with the most characters.
+std::string_view longestName(const auto& names)
+{
+    return *std::max_element(names.begin(), names.end(),
+                             [](std::string_view a, std::string_view b) { return a.size() < b.size(); });
 }
 
 // A list field outside the image: no item, no input.
@@ -71,6 +85,12 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     for (const TvMode& mode : tvModes)
         tvModeList->addItem(fromImageText(mode.name));
     tvModeList->setCurrentIndex(-1);
+    // Wide enough for the longest item and for the largest byte named "(not in list)".
+    const QString largest = QString::number(largestStoredByte);
+    displayTimeList->reserveWidthFor(
+        {DropDownCombo::notInList(QString::fromStdString(displayTimeText(largestStoredByte, separator_)))});
+    messageColorList->reserveWidthFor({fromImageText(longestName(messageColorNames)), DropDownCombo::notInList(largest)});
+    tvModeList->reserveWidthFor({DropDownCombo::notInList(tvCodeText(largestStoredByte))});
     displayTimeCaption->setBuddy(displayTimeList);
     messageColorCaption->setBuddy(messageColorList);
     tvModeCaption->setBuddy(tvModeList);
@@ -225,7 +245,7 @@ void BootTab::showTvMode()
     }
     tvModeList->setEnabled(true);
     const std::optional<int> index = tvModeIndex(*code);
-    tvModeList->selectValue(index.value_or(-1), QStringLiteral("Code %1").arg(*code));
+    tvModeList->selectValue(index.value_or(-1), tvCodeText(*code));
 }
 
 void BootTab::setSignOnColor(const Rgb& color) { signOnEdit->setTextColor(QColor(color.red, color.green, color.blue)); }

@@ -3,7 +3,7 @@
 // field can hold, on the pages as they are laid out.
 
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -68,20 +68,27 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, shown);
         FakeHost host;
-        host.load(largestValues());
+        host.load(BiosBuilder().balanced());
         QWidget window;
-        auto* row = new QHBoxLayout(&window);
+        auto* pages = new QVBoxLayout(&window);
         auto* clock = new ClockTab(host, &window);
         auto* timing = new TimingTab(host, &window);
         auto* boot = new BootTab(host, QStringLiteral("."), &window);
-        row->addWidget(clock);
-        row->addWidget(timing);
-        row->addWidget(boot);
-        clock->readClockRates();
-        timing->readTimings();
-        boot->readBootSettings();
+        pages->addWidget(clock);
+        pages->addWidget(timing);
+        pages->addWidget(boot);
+        auto readAll = [&] {
+            clock->readClockRates();
+            timing->readTimings();
+            boot->readBootSettings();
+        };
+        readAll();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Another image loaded into the window as it stands.
+        host.load(largestValues());
+        readAll();
+        QCoreApplication::sendPostedEvents();  // the layout follows the lists' new size
 
         const auto* combo = window.findChild<QComboBox*>(list);
         QVERIFY(combo);

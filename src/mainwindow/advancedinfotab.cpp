@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,11 +46,6 @@ QLineEdit* makeIdEdit(const char* name, QWidget* parent)
     return edit;
 }
 
-// The focus went to a message box or a menu over the field: the user comes back.
-bool leftForAWhile(const QFocusEvent* event)
-{
-    return event->reason() == Qt::PopupFocusReason || QApplication::activeModalWidget() != nullptr;
-}
 
 QString hexByteText(const std::optional<int>& value)
 {
@@ -110,6 +104,7 @@ AdvancedInfoTab::AdvancedInfoTab(EditorHost& host, std::function<void()> rescan,
     connect(subsystemIdEdit, &QLineEdit::textChanged, this, &AdvancedInfoTab::writeSubsystemId);
     vendorIdEdit->installEventFilter(this);
     subsystemIdEdit->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     connect(rescanButton, &QPushButton::clicked, this, [this] {
         if (rescan_)
             rescan_();
@@ -214,11 +209,18 @@ bool AdvancedInfoTab::eventFilter(QObject* watched, QEvent* event)
         else if (watched == subsystemIdEdit)
             seekSubsystemId();
     }
-    if (event->type() == QEvent::FocusOut && !leftForAWhile(static_cast<QFocusEvent*>(event))) {
-        if (watched == vendorIdEdit || watched == subsystemIdEdit)
-            leaveId(static_cast<QLineEdit*>(watched));
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+void AdvancedInfoTab::focusMoved(QWidget* now)
+{
+    // Nothing has the focus (another program's window), or a message box or a
+    // menu took it: the user comes back to the field.
+    if (!now || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    for (QLineEdit* edit : {vendorIdEdit, subsystemIdEdit})
+        if (edit != now)
+            leaveId(edit);
 }
 
 }  // namespace sorvane

@@ -56,7 +56,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // A click into an ID field seeks its bytes; leaving it ends its typing.
+    // A click into an ID field seeks its bytes.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,6 +66,9 @@ private:
     void writeId(QLineEdit* edit, Pos pos);
     void showFigures();
     Pos idPosOf(const QLineEdit* edit) const;
+    // The focus went to `now` (in any window of the program): a field it left is
+    // left for good unless a message box or a menu took the focus for a while.
+    void focusMoved(QWidget* now);
     // The focus left the field: its digits are one step, and a text that stands
     // for no ID gives way to the bytes' value.
     void leaveId(QLineEdit* edit);

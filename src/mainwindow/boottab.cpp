@@ -120,7 +120,10 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     connect(signOnEdit, &SignOnEdit::clicked, this, &BootTab::seekSignOn);
     connect(signOnEdit, &SignOnEdit::keyReleased, this, &BootTab::updateCharCount);
     connect(applySignOnButton, &QPushButton::clicked, this, &BootTab::applySignOn);
-    connect(signOnEdit, &SignOnEdit::noteChanged, signOnNoteLabel, &QLabel::setText);
+    connect(signOnEdit, &SignOnEdit::noteChanged, signOnNoteLabel, [this](const QString& note) {
+        signOnNoteLabel->setText(note);
+        signOnNoteLabel->setVisible(!note.isEmpty());
+    });
 }
 
 QLayout* BootTab::buildSettings()
@@ -150,17 +153,19 @@ QWidget* BootTab::buildSignOnEditor()
     charCountLabel = namedLabel("charCountLabel", noCount, oemSignOnTab);
     signOnNoteLabel = namedLabel("signOnNoteLabel", "", oemSignOnTab);
     signOnNoteLabel->setWordWrap(true);
+    signOnNoteLabel->hide();
     applySignOnButton = new QPushButton(QStringLiteral("Apply"), oemSignOnTab);
     applySignOnButton->setObjectName(QStringLiteral("applySignOnButton"));
 
     auto* below = new QHBoxLayout;
     below->addWidget(charCountCaption);
     below->addWidget(charCountLabel);
-    below->addWidget(signOnNoteLabel, 1);
+    below->addStretch(1);
     below->addWidget(applySignOnButton);
     auto* column = new QVBoxLayout(oemSignOnTab);
     column->addWidget(signOnEdit, 1);
     column->addLayout(below);
+    column->addWidget(signOnNoteLabel);
 
     signOnTabs->addTab(oemSignOnTab, QStringLiteral("OEM Signon"));
     signOnTabs->setEnabled(false);

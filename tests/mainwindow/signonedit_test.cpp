@@ -125,6 +125,7 @@ private slots:
         enter(p.memo(), way, text);
         QCOMPARE(p.memo()->toPlainText(), memo);
         QCOMPARE(p.note(), note);
+        QCOMPARE(p.page.signOnNoteLabel->isVisibleTo(&p.page), !note.isEmpty());
         // What the memo holds, Apply writes.
         QTest::mouseClick(p.page.applySignOnButton, Qt::LeftButton);
         QVERIFY(p.host.recorder.shown.empty());
@@ -161,6 +162,7 @@ private slots:
         QCOMPARE(p.note(), QStringLiteral("The sign-on text holds at most 59 characters (a line break takes 2)."));
         QTest::keyClick(p.memo(), Qt::Key_Backspace);
         QCOMPARE(p.note(), QString());
+        QVERIFY(!p.page.signOnNoteLabel->isVisibleTo(&p.page));
     }
 };
 

@@ -46,7 +46,6 @@ QLineEdit* makeIdEdit(const char* name, QWidget* parent)
     return edit;
 }
 
-
 QString hexByteText(const std::optional<int>& value)
 {
     return value ? QString::fromStdString(toHex(static_cast<std::uint32_t>(*value), 2)) : QString::fromLatin1(noFigure);
@@ -104,12 +103,16 @@ AdvancedInfoTab::AdvancedInfoTab(EditorHost& host, std::function<void()> rescan,
     connect(subsystemIdEdit, &QLineEdit::textChanged, this, &AdvancedInfoTab::writeSubsystemId);
     vendorIdEdit->installEventFilter(this);
     subsystemIdEdit->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     connect(rescanButton, &QPushButton::clicked, this, [this] {
         if (rescan_)
             rescan_();
     });
 }
+
+// The fields go before the QObject that would end the connection: the focus
+// moves while they go.
+AdvancedInfoTab::~AdvancedInfoTab() { disconnect(focusWatch_); }
 
 void AdvancedInfoTab::readAdvancedInfo()
 {

@@ -28,6 +28,7 @@ public:
     // `rescan` runs when the user presses "Rescan BIOS": the identification and
     // the active page again.
     AdvancedInfoTab(EditorHost& host, std::function<void()> rescan, QWidget* parent = nullptr);
+    ~AdvancedInfoTab() override;
 
     // Enables the page and shows both IDs and the four figures. An ID field whose
     // text changes writes its ID back (the same bytes); nothing else is written.
@@ -79,6 +80,7 @@ private:
     // bytes differ from that, a step of the typed digits is the history's last.
     QLineEdit* typingIn_ = nullptr;
     std::optional<std::string> typedOver_;
+    QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace sorvane

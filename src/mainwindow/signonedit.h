@@ -34,10 +34,6 @@ public:
 
     void setTextColor(const QColor& color);
 
-    // Why `text` would not be taken whole: its first character without a one-byte
-    // code, or the limit when it takes more than `room` characters; empty when it fits.
-    QString refusal(const std::u16string& text, int room) const;
-
 signals:
     void clicked();
     void keyReleased();
@@ -56,6 +52,9 @@ protected:
 private:
     // Characters left for new text, counting the selection it would replace.
     int room() const;
+    // Why `text` would not be taken whole: its first character without a one-byte
+    // code, or the limit when it takes more than `room` characters; empty when it fits.
+    QString refusal(const std::u16string& text, int room) const;
     // Whether every character has a one-byte code and the whole text fits; when
     // not, the note says why.
     bool takes(const std::u16string& text);

@@ -128,8 +128,7 @@ Writer timingWriter(std::string_view name, std::string_view value)
 Writer subIdWriter(Pos pos, std::string_view value)
 {
     // The hex form info prints ("0x18CA") is taken too.
-    const std::string_view digits =
-        value.starts_with("0x") || value.starts_with("0X") ? value.substr(2) : value;
+    const std::string_view digits = subIdDigitsOf(value);
     if (digits.empty())
         badUsage("an ID has one to four hex digits");
     if (const std::optional<std::string_view> problem = subIdTextProblem(digits))

@@ -65,6 +65,21 @@ std::optional<std::uint8_t> byteFromMemoChar(char16_t c)
     return static_cast<std::uint8_t>(c);
 }
 
+std::optional<char32_t> firstCharWithoutByte(std::u16string_view memo)
+{
+    for (std::size_t i = 0; i < memo.size(); ++i) {
+        const char16_t c = memo[i];
+        if (c == u'\n' || byteFromMemoChar(c))
+            continue;
+        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < memo.size() && memo[i + 1] >= 0xDC00 &&
+                          memo[i + 1] < 0xE000;
+        if (pair)
+            return 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{memo[i + 1]} - 0xDC00);
+        return char32_t{c};
+    }
+    return std::nullopt;
+}
+
 std::u16string memoTextFromSignOn(std::string_view stored)
 {
     std::u16string memo;

@@ -41,6 +41,10 @@ std::optional<std::uint8_t> byteFromMemoChar(char16_t c);
 
 // The stored text as memo text: CR LF pairs become '\n'.
 std::u16string memoTextFromSignOn(std::string_view stored);
+// The first character of memo text that has no one-byte code, as a Unicode code
+// point (a surrogate pair read as the one character it stands for); none when
+// every character has one ('\n' has: it is written CR LF).
+std::optional<char32_t> firstCharWithoutByte(std::u16string_view memo);
 // The memo text as bytes, '\n' written as CR LF; none when a character has no
 // one-byte code.
 std::optional<std::string> signOnFromMemoText(std::u16string_view memo);

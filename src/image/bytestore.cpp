@@ -72,6 +72,8 @@ void ByteStore::compareLive(std::size_t from, std::size_t to, SnapshotAt snapsho
 
 void ByteStore::writeByte(Pos pos, std::uint8_t b) { overwrite(pos, std::span<const std::uint8_t>(&b, 1), Record::Yes); }
 
+void ByteStore::writeBytes(Pos pos, std::span<const std::uint8_t> data) { overwrite(pos, data, Record::Yes); }
+
 void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record record)
 {
     if (!holds(pos, static_cast<Pos>(data.size())))

@@ -69,6 +69,9 @@ public:
     std::uint8_t readByte(Pos pos) const { return bytes_[static_cast<std::size_t>(pos)]; }
     // A plain store: no mark, no redraw. Recorded into the open history step.
     void writeByte(Pos pos, std::uint8_t b);
+    // The same for a run of bytes written as one value (an ID): when any of them
+    // changes, the history records the whole run.
+    void writeBytes(Pos pos, std::span<const std::uint8_t> data);
 
     // Cuts the end or appends zero bytes; marks at n and above are dropped.
     // Recorded into the open history step.
@@ -140,8 +143,9 @@ public:
     // ---- history ----
     // Closes the open step: one user action is one step. An empty step (or one
     // whose writes put the old values back) records nothing. With StepJoin::SameByte
-    // the second hex digit typed into a byte joins the first one's step; with
-    // StepJoin::Previous the step belongs to the one before it.
+    // the second hex digit typed into a byte joins the first one's step, with
+    // StepJoin::SameField a further digit typed into an ID field joins the step of
+    // the digits before it; with StepJoin::Previous the step belongs to the one before it.
     void commitStep(StepJoin join = StepJoin::Separate);
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }

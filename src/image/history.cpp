@@ -6,7 +6,16 @@
 namespace sorvane {
 
 namespace {
+
 constexpr std::size_t mergeSearchDepth = 64;
+
+// Two steps of one overwrite each, of the same bytes: the writes of one field.
+bool sameRun(const Step& first, const Step& second)
+{
+    return first.size() == 1 && second.size() == 1 && first.front().overwrite() && second.front().overwrite() &&
+           first.front().pos == second.front().pos && first.front().inserted.size() == second.front().inserted.size();
+}
+
 }  // namespace
 
 void EditHistory::clear()
@@ -94,12 +103,22 @@ void EditHistory::join(StepJoin how, bool joinable)
         previous.insert(previous.end(), std::make_move_iterator(open_.begin()), std::make_move_iterator(open_.end()));
         return;
     }
-    if (applied_ > 0 && joinable && how == StepJoin::SameByte && singleByte(open_) && singleByteOrNewByte(steps_[applied_ - 1]) &&
-        steps_[applied_ - 1].front().pos == open_.front().pos) {
+    auto joinsLast = [&](const Step& last) {
+        switch (how) {
+        case StepJoin::SameByte:
+            // Only a digit right after the one that made the step joins it.
+            return joinable && singleByte(open_) && singleByteOrNewByte(last) && last.front().pos == open_.front().pos;
+        case StepJoin::SameField: return sameRun(last, open_);
+        case StepJoin::Separate:
+        case StepJoin::Previous: break;
+        }
+        return false;
+    };
+    if (applied_ > 0 && joinsLast(steps_[applied_ - 1])) {
         joinsPrevious();
         Change& previous = steps_[applied_ - 1].front();
         previous.inserted = open_.front().inserted;
-        if (!previous.hasEffect()) {  // the byte is back to what it was: no step at all
+        if (!previous.hasEffect()) {  // the bytes are back to what they were: no step at all
             steps_.pop_back();
             ids_.pop_back();
             --applied_;

@@ -33,6 +33,8 @@ enum class StepJoin {
     SameByte,  // joins the step before when the latest commit made it, both only overwrote this one
                // byte or the step before made it (two hex digits typed into it, in overwrite or in
                // insert mode); a first digit that left the byte as it was made no step to join
+    SameField, // joins the step before when both only overwrote the same run of bytes, written
+               // as one (the digits typed into one ID field, until the focus leaves it)
     Previous,  // belongs to the step before (the checksum a save stores after the user's edits)
 };
 

@@ -1,5 +1,6 @@
 #include "mainwindow/advancedinfotab.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,12 +9,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QValidator>
 
 #include "fields/ids.h"
 #include "image/identify.h"
 #include "image/imageops.h"
 #include "image/layout.h"
 #include "mainwindow/namedlabel.h"
+#include "mainwindow/undokeys.h"
 
 namespace sorvane {
 
@@ -21,12 +24,25 @@ namespace {
 
 constexpr const char* noFigure = "-";
 
+// Refuses a fifth digit as a length limit would, counting no "0x" in front; every
+// other text is taken, and a bad one is reported when it is written.
+class IdLengthValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return fitsSubIdField(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
+
 QLineEdit* makeIdEdit(const char* name, QWidget* parent)
 {
     auto* edit = new QLineEdit(QString::fromLatin1(noFigure), parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(subIdDigits);
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWW")) + 12);
+    edit->setMaxLength(subIdTextMaxLength);
+    edit->setValidator(new IdLengthValidator(edit));
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0xWWWW")) + 12);
+    sendUndoKeysToWindow(edit);
     return edit;
 }
 
@@ -87,11 +103,16 @@ AdvancedInfoTab::AdvancedInfoTab(EditorHost& host, std::function<void()> rescan,
     connect(subsystemIdEdit, &QLineEdit::textChanged, this, &AdvancedInfoTab::writeSubsystemId);
     vendorIdEdit->installEventFilter(this);
     subsystemIdEdit->installEventFilter(this);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     connect(rescanButton, &QPushButton::clicked, this, [this] {
         if (rescan_)
             rescan_();
     });
 }
+
+// The fields go before the QObject that would end the connection: the focus
+// moves while they go.
+AdvancedInfoTab::~AdvancedInfoTab() { disconnect(focusWatch_); }
 
 void AdvancedInfoTab::readAdvancedInfo()
 {
@@ -101,6 +122,9 @@ void AdvancedInfoTab::readAdvancedInfo()
         showId(subsystemIdEdit, subsysIdPos);
         showFigures(integrityFigures(host_.image()));
     });
+    // The bytes may have changed under the fields (an undo, a load): digits typed
+    // from now on are a step of their own.
+    typingIn_ = nullptr;
 }
 
 void AdvancedInfoTab::showId(QLineEdit* edit, Pos pos)
@@ -128,9 +152,31 @@ void AdvancedInfoTab::showFigures(const IntegrityFigures& figures)
 void AdvancedInfoTab::writeId(QLineEdit* edit, Pos pos)
 {
     guarded(host_.messages(), [&] {
+        const std::optional<std::string> before = readSubId(host_.image(), pos);
+        if (typingIn_ != edit) {
+            typingIn_ = edit;
+            typedOver_ = before;
+        }
+        // A further digit joins the step of the digits before it while that step
+        // is there: the bytes no longer hold the ID typed over.
+        const StepJoin join = before != typedOver_ ? StepJoin::SameField : StepJoin::Separate;
         // An empty text writes nothing but still refreshes; a reported text does not.
         if (writeSubId(host_.image(), host_.messages(), pos, edit->text().toStdString()))
-            host_.fieldWritten();
+            host_.fieldWritten(join);
+    });
+}
+
+Pos AdvancedInfoTab::idPosOf(const QLineEdit* edit) const { return edit == vendorIdEdit ? vendorIdPos : subsysIdPos; }
+
+void AdvancedInfoTab::leaveId(QLineEdit* edit)
+{
+    if (typingIn_ == edit)
+        typingIn_ = nullptr;
+    if (!edit->isEnabled() || subIdValue(edit->text().toStdString()))
+        return;
+    guarded(host_.messages(), [&] {
+        const QSignalBlocker quiet(edit);  // the bytes stay as they are
+        edit->setText(QString::fromStdString(readSubId(host_.image(), idPosOf(edit)).value_or(std::string())));
     });
 }
 
@@ -166,6 +212,17 @@ bool AdvancedInfoTab::eventFilter(QObject* watched, QEvent* event)
             seekSubsystemId();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AdvancedInfoTab::focusMoved(QWidget* now)
+{
+    // Nothing has the focus (another program's window), or a message box or a
+    // menu took it: the user comes back to the field.
+    if (!now || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    for (QLineEdit* edit : {vendorIdEdit, subsystemIdEdit})
+        if (edit != now)
+            leaveId(edit);
 }
 
 }  // namespace sorvane

@@ -14,6 +14,9 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string_view>
+
 #include "fields/signon.h"
 #include "image/layout.h"
 #include "mainwindow/namedlabel.h"
@@ -26,6 +29,7 @@ namespace sorvane {
 namespace {
 
 constexpr const char* noCount = "-";
+constexpr int largestStoredByte = 0xFF;
 
 DropDownCombo* makeList(const char* name, QWidget* parent)
 {
@@ -39,6 +43,16 @@ QCheckBox* makeCheckBox(const char* name, const char* text, QWidget* parent)
     auto* box = new QCheckBox(QString::fromLatin1(text), parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
+}
+
+// A TV mode code no item stands for, as the list names it.
+QString tvCodeText(int code) { return QStringLiteral("Code %1").arg(code); }
+
+// The name with the most characters.
+std::string_view longestName(const auto& names)
+{
+    return *std::max_element(names.begin(), names.end(),
+                             [](std::string_view a, std::string_view b) { return a.size() < b.size(); });
 }
 
 // A list field outside the image: no item, no input.
@@ -76,6 +90,12 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     for (const TvMode& mode : tvModes)
         tvModeList->addItem(fromImageText(mode.name));
     tvModeList->setCurrentIndex(-1);
+    // Wide enough for the longest item and for the largest byte named "(not in list)".
+    const QString largest = QString::number(largestStoredByte);
+    displayTimeList->reserveWidthFor(
+        {DropDownCombo::notInList(QString::fromStdString(displayTimeText(largestStoredByte, separator_)))});
+    messageColorList->reserveWidthFor({fromImageText(longestName(messageColorNames)), DropDownCombo::notInList(largest)});
+    tvModeList->reserveWidthFor({DropDownCombo::notInList(tvCodeText(largestStoredByte))});
     displayTimeCaption->setBuddy(displayTimeList);
     messageColorCaption->setBuddy(messageColorList);
     tvModeCaption->setBuddy(tvModeList);
@@ -106,6 +126,10 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     connect(signOnEdit, &SignOnEdit::keyReleased, this, &BootTab::updateCharCount);
     connect(signOnEdit, &QPlainTextEdit::textChanged, this, [this] { signOnEdited_ = true; });
     connect(applySignOnButton, &QPushButton::clicked, this, &BootTab::applySignOn);
+    connect(signOnEdit, &SignOnEdit::noteChanged, signOnNoteLabel, [this](const QString& note) {
+        signOnNoteLabel->setText(note);
+        signOnNoteLabel->setVisible(!note.isEmpty());
+    });
 }
 
 QLayout* BootTab::buildSettings()
@@ -136,6 +160,9 @@ QWidget* BootTab::buildSignOnEditor()
     sendUndoKeysToWindow(signOnEdit);
     charCountCaption = namedLabel("charCountCaption", "Chars:", oemSignOnTab);
     charCountLabel = namedLabel("charCountLabel", noCount, oemSignOnTab);
+    signOnNoteLabel = namedLabel("signOnNoteLabel", "", oemSignOnTab);
+    signOnNoteLabel->setWordWrap(true);
+    signOnNoteLabel->hide();
     applySignOnButton = new QPushButton(QStringLiteral("Apply"), oemSignOnTab);
     applySignOnButton->setObjectName(QStringLiteral("applySignOnButton"));
 
@@ -147,6 +174,7 @@ QWidget* BootTab::buildSignOnEditor()
     auto* column = new QVBoxLayout(oemSignOnTab);
     column->addWidget(signOnEdit, 1);
     column->addLayout(below);
+    column->addWidget(signOnNoteLabel);
 
     signOnTabs->addTab(oemSignOnTab, QStringLiteral("OEM Signon"));
     signOnTabs->setEnabled(false);
@@ -247,7 +275,7 @@ void BootTab::showTvMode()
     }
     tvModeList->setEnabled(true);
     const std::optional<int> index = tvModeIndex(*code);
-    tvModeList->selectValue(index.value_or(-1), QStringLiteral("Code %1").arg(*code));
+    tvModeList->selectValue(index.value_or(-1), tvCodeText(*code));
 }
 
 void BootTab::setSignOnColor(const Rgb& color) { signOnEdit->setTextColor(QColor(color.red, color.green, color.blue)); }

@@ -78,6 +78,7 @@ public:
     SignOnEdit* signOnEdit;
     QLabel* charCountCaption;  // "Chars:"
     QLabel* charCountLabel;
+    QLabel* signOnNoteLabel;  // why the last input was not taken, until the text changes
     QPushButton* applySignOnButton;
 
 private:

@@ -11,6 +11,8 @@ namespace sorvane {
 
 namespace {
 
+constexpr int largestStoredClock = 0xFFFF;  // two bytes
+
 DropDownCombo* makeClockList(const char* name, QWidget* parent)
 {
     auto* list = new DropDownCombo(parent);
@@ -19,6 +21,7 @@ DropDownCombo* makeClockList(const char* name, QWidget* parent)
         list->addItem(QString::fromStdString(clockItemText(i)));
     list->setCurrentIndex(-1);
     list->setMaxVisibleItems(20);
+    list->reserveWidthFor({DropDownCombo::notInList(QString::fromStdString(clockText(largestStoredClock)))});
     return list;
 }
 

@@ -8,7 +8,14 @@
 // arrow key); otherwise the notch goes on to the page around it.
 
 #include <QComboBox>
+#include <QEvent>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <utility>
 
 namespace sorvane {
 
@@ -29,14 +36,37 @@ public:
     void selectValue(int index, const QString& storedValue = QString())
     {
         const bool listed = index >= 0 && index < count();
-        setPlaceholderText(listed || storedValue.isEmpty() ? QString() : storedValue + QStringLiteral(" (not in list)"));
+        setPlaceholderText(listed || storedValue.isEmpty() ? QString() : notInList(storedValue));
         setCurrentIndex(listed ? index : -1);
     }
+    static QString notInList(const QString& storedValue) { return storedValue + QStringLiteral(" (not in list)"); }
+
+    // Makes the list as wide as the widest of `texts` needs: the longest item and
+    // the placeholder of the longest value the field can hold. Only these are
+    // measured, once per font: the items are not (many lists, many items, at
+    // start-up).
+    void reserveWidthFor(QStringList texts)
+    {
+        widestTexts_ = std::move(texts);
+        reservedWidth_ = -1;
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);  // with no minimum: no item measured
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return widened(QComboBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return widened(QComboBox::minimumSizeHint()); }
 
 signals:
     void droppedDown();
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            reservedWidth_ = -1;
+        QComboBox::changeEvent(event);
+    }
+
     void wheelEvent(QWheelEvent* event) override
     {
         if (hasFocus())
@@ -44,6 +74,26 @@ protected:
         else
             event->ignore();
     }
+
+private:
+    QSize widened(QSize size) const
+    {
+        if (widestTexts_.isEmpty())
+            return size;
+        if (reservedWidth_ < 0) {
+            int textWidth = 0;
+            for (const QString& text : widestTexts_)
+                textWidth = std::max(textWidth, fontMetrics().horizontalAdvance(text));
+            QStyleOptionComboBox option;
+            initStyleOption(&option);
+            reservedWidth_ =
+                style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth, size.height()), this).width();
+        }
+        return {std::max(size.width(), reservedWidth_), size.height()};
+    }
+
+    QStringList widestTexts_;
+    mutable int reservedWidth_ = -1;
 };
 
 }  // namespace sorvane

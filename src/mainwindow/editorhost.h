@@ -13,14 +13,15 @@ public:
     virtual ~EditorHost() = default;
     virtual ByteStore& image() = 0;
     virtual Messages& messages() = 0;
-    // Brings the changed marks into line with the image as loaded.
-    virtual void refreshChangedMarks() = 0;
+    // Brings the changed marks into line with the image as loaded and closes the
+    // history step of the write, joined to the step before as `join` says.
+    virtual void refreshChangedMarks(StepJoin join = StepJoin::Separate) = 0;
     // Shows freshly written bytes in the hex window (when it is visible).
     virtual void refreshHexWindow() = 0;
     // What follows every write of an editor: the marks, then the hex window.
-    void fieldWritten()
+    void fieldWritten(StepJoin join = StepJoin::Separate)
     {
-        refreshChangedMarks();
+        refreshChangedMarks(join);
         refreshHexWindow();
     }
     // Highlights a field's bytes and scrolls the hex view to them.

@@ -747,12 +747,12 @@ void MainWindow::placeWindowPair()
     placeWindow(*hexWindow_, placed.hexWindow, hexFrame, area);
 }
 
-void MainWindow::refreshChangedMarks()
+void MainWindow::refreshChangedMarks(StepJoin join)
 {
     // Every editor calls this once after the bytes of one user action are written:
     // the action becomes one step of the history.
     image_.refreshChangedMarks();
-    image_.commitStep();
+    image_.commitStep(join);
     showEditState();
 }
 

@@ -129,7 +129,7 @@ public:
     // EditorHost
     ByteStore& image() override { return image_; }
     Messages& messages() override { return services_.messages; }
-    void refreshChangedMarks() override;
+    void refreshChangedMarks(StepJoin join = StepJoin::Separate) override;
     void refreshHexWindow() override;
     void previewField(Pos pos, Pos len) override;
     void highlightField(Pos pos, Pos len, CaretMove move) override;

@@ -1,7 +1,5 @@
 #include "mainwindow/signonedit.h"
 
-#include <algorithm>
-
 #include <QColor>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
@@ -28,9 +26,30 @@ std::u16string selectedMemoText(const QTextCursor& cursor)
     return normalizeLineBreaks(cursor.selectedText().toStdU16String());
 }
 
-bool allHaveBytes(const std::u16string& text)
+// Whether the text edit would insert the key's text: printing characters, and
+// also the invisible ones (format and private-use characters, a character outside
+// the Basic Multilingual Plane as a surrogate pair) that QPlainTextEdit takes.
+bool insertsText(const QKeyEvent& event)
 {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u'\n' || byteFromMemoChar(c); });
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate() || c == u'\t';
+}
+
+// A character named in a reason: shown when it can be seen, always with its code.
+QString charName(char32_t code)
+{
+    const QString shown = QString::fromUcs4(&code, 1);
+    const QString number = QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+    const bool visible = !shown.isEmpty() && QChar::isPrint(code) && QChar::category(code) != QChar::Separator_Space;
+    return visible ? QStringLiteral("\"%1\" (%2)").arg(shown, number) : number;
 }
 
 }  // namespace
@@ -47,6 +66,7 @@ SignOnEdit::SignOnEdit(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
     setTextColor(Qt::white);
+    connect(this, &QPlainTextEdit::textChanged, this, &SignOnEdit::forgetNoteOnChange);
 }
 
 int SignOnEdit::length() const { return memoTextLength(memoText()); }
@@ -77,9 +97,37 @@ void SignOnEdit::setTextColor(const QColor& color)
 
 int SignOnEdit::room() const { return maxLength_ - length() + memoTextLength(selectedMemoText(textCursor())); }
 
-bool SignOnEdit::fits(const std::u16string& text) const
+QString SignOnEdit::refusal(const std::u16string& text, int room) const
 {
-    return allHaveBytes(text) && memoTextLength(text) <= room();
+    if (const std::optional<char32_t> code = firstCharWithoutByte(text))
+        return QStringLiteral("Not taken: %1 has no one-byte code.").arg(charName(*code));
+    if (memoTextLength(text) > room)
+        return QStringLiteral("The sign-on text holds at most %1 characters (a line break takes 2).").arg(maxLength_);
+    return {};
+}
+
+bool SignOnEdit::takes(const std::u16string& text)
+{
+    const QString reason = refusal(text, room());
+    if (!reason.isEmpty())
+        tell(reason);
+    return reason.isEmpty();
+}
+
+void SignOnEdit::tell(const QString& reason)
+{
+    textWhenTold_ = memoText();
+    emit noteChanged(reason);
+}
+
+// A composition redraws the text (textChanged) without changing it: the note
+// goes only with a real change.
+void SignOnEdit::forgetNoteOnChange()
+{
+    if (textWhenTold_ && memoText() != *textWhenTold_) {
+        textWhenTold_.reset();
+        emit noteChanged(QString());
+    }
 }
 
 void SignOnEdit::keyPressEvent(QKeyEvent* event)
@@ -91,15 +139,12 @@ void SignOnEdit::keyPressEvent(QKeyEvent* event)
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (lineBreak) {
         // Every kind of Enter makes a plain line break (CR LF in the field).
-        if (fits(u"\n"))
+        if (takes(u"\n"))
             insertMemoText(u"\n");
         event->accept();
         return;
     }
-    const QString text = event->text();
-    const bool typing = !text.isEmpty() && (text.front().isPrint() || text.front() == u'\t') &&
-                        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (typing && !fits(text.toStdU16String())) {
+    if (insertsText(*event) && !takes(event->text().toStdU16String())) {
         event->accept();  // refused: past the limit, or a character without a byte
         return;
     }
@@ -121,7 +166,7 @@ void SignOnEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void SignOnEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (event->commitString().isEmpty() || fits(event->commitString().toStdU16String())) {
+    if (event->commitString().isEmpty() || takes(event->commitString().toStdU16String())) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
@@ -136,10 +181,12 @@ void SignOnEdit::insertFromMimeData(const QMimeData* source)
 {
     const std::u16string text = normalizeLineBreaks(source->text().toStdU16String());
     // A character without a one-byte code would be written as some other byte:
-    // the whole paste is refused.
-    if (!allHaveBytes(text))
-        return;
-    insertMemoText(cutMemoText(text, room()));
+    // the whole paste is refused. Text past the limit is cut off.
+    const QString reason = refusal(text, room());
+    if (!firstCharWithoutByte(text))
+        insertMemoText(cutMemoText(text, room()));
+    if (!reason.isEmpty())
+        tell(reason);
 }
 
 void SignOnEdit::insertMemoText(const std::u16string& text)

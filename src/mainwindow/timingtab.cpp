@@ -12,6 +12,7 @@ namespace sorvane {
 namespace {
 
 constexpr int rowsPerColumn = 5;
+constexpr int largestStoredByte = 0xFF;
 constexpr char fieldPosProperty[] = "fieldPos";
 
 }  // namespace
@@ -32,6 +33,7 @@ TimingTab::TimingTab(EditorHost& host, QWidget* parent)
         for (int value = 0; value < timingItemCount(timing.part); ++value)
             list->addItem(QString::number(value));
         list->setCurrentIndex(-1);
+        list->reserveWidthFor({DropDownCombo::notInList(QString::number(largestStoredByte))});
         list->setProperty(fieldPosProperty, timing.pos);
 
         auto* caption = new QLabel(fromImageText(timing.caption), this);

@@ -10,26 +10,19 @@ namespace sorvane {
 
 namespace {
 
-bool isUndoOrRedoKey(const QKeyEvent& event)
-{
-    const QKeyCombination typed = event.keyCombination();
-    return event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo) ||
-           typed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
-           typed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
-}
-
-class UndoKeysToWindow : public QObject {
+// Told before a key goes to the widget: a ShortcutOverride it leaves unaccepted
+// lets the window's shortcuts take the key; a key press that comes anyway (the
+// action is disabled) is swallowed, so the widget's own undo never runs.
+class UndoKeyFilter : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
-        if (!key || !isUndoOrRedoKey(*static_cast<QKeyEvent*>(event)))
+        const bool keyEvent = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+        if (!keyEvent || !isUndoOrRedoKey(*static_cast<QKeyEvent*>(event)))
             return QObject::eventFilter(watched, event);
-        // Not claimed as the field's own key: the window's shortcut runs. A key
-        // press that still arrives found no enabled action and is dropped.
         event->ignore();
         return true;
     }
@@ -37,6 +30,15 @@ protected:
 
 }  // namespace
 
-void sendUndoKeysToWindow(QWidget* field) { field->installEventFilter(new UndoKeysToWindow(field)); }
+bool isUndoOrRedoKey(const QKeyEvent& key)
+{
+    if (key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo))
+        return true;
+    const QKeyCombination combination = key.keyCombination();
+    return combination == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z) ||
+           combination == QKeyCombination(Qt::CTRL, Qt::Key_Y);
+}
+
+void sendUndoKeysToWindow(QWidget* widget) { widget->installEventFilter(new UndoKeyFilter(widget)); }
 
 }  // namespace sorvane

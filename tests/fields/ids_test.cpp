@@ -40,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, WriteSubId,
                          ::testing::Values(IdWrite{"", "CA18"}, IdWrite{"1", "0100"}, IdWrite{"ab", "AB00"},
                                            IdWrite{"abc", "BC0A"}, IdWrite{"18CA", "CA18"},
                                            IdWrite{"18c", "8C01"}, IdWrite{"0", "0000"},
-                                           IdWrite{"FfFf", "FFFF"}),
+                                           IdWrite{"FfFf", "FFFF"}, IdWrite{"0x18CA", "CA18"},
+                                           IdWrite{"0X1", "0100"}, IdWrite{"0xabcd", "CDAB"},
+                                           IdWrite{"0x", "CA18"}, IdWrite{"0X", "CA18"}),
                          [](const auto& info) { return caseName(std::string("text_") + info.param.text); });
 
 TEST(SubIds, TheFieldAndTheBytesAgreeAfterEveryKeystroke)
@@ -66,9 +68,16 @@ TEST(SubIds, BadTextIsReportedAndWritesNothing)
     EXPECT_FALSE(writeSubId(image, messages, subsysIdPos, "1x"));
     EXPECT_FALSE(writeSubId(image, messages, subsysIdPos, " 12"));
     EXPECT_FALSE(writeSubId(image, messages, vendorIdPos, "12345"));
-    EXPECT_EQ(messages.shown, (std::vector<std::string>{"Error! Not HEX format.", "Error! Not HEX format.",
-                                                        "Error! Not HEX format.",
-                                                        "Error! A sub ID has at most 4 hex digits."}));
+    // The prefix is taken once, in front, in either case; the digits after it are checked.
+    EXPECT_FALSE(writeSubId(image, messages, vendorIdPos, "0x1G"));
+    EXPECT_FALSE(writeSubId(image, messages, vendorIdPos, "0x0x1"));
+    EXPECT_FALSE(writeSubId(image, messages, vendorIdPos, "x12"));
+    EXPECT_FALSE(writeSubId(image, messages, vendorIdPos, "00x1"));
+    EXPECT_FALSE(writeSubId(image, messages, vendorIdPos, "0x12345"));
+    const std::string notHex(notHexText);
+    const std::string tooLong(subIdTooLongText);
+    EXPECT_EQ(messages.shown, (std::vector<std::string>{notHex, notHex, notHex, tooLong, notHex, notHex, notHex,
+                                                        notHex, tooLong}));
     EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), before);
 }
 
@@ -81,4 +90,21 @@ TEST(SubIds, AFieldOutsideTheImageIsNeverWritten)
     EXPECT_TRUE(writeSubId(image, messages, subsysIdPos, ""));  // nothing to write
     EXPECT_EQ(Bytes(image.bytes().begin(), image.bytes().end()), before);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(SubIds, AFieldTakesFourDigitsAfterAnOptionalPrefix)
+{
+    for (const char* text : {"", "0x", "1234", "0x1234", "0XFFFF", "GGGG", "0xGGGG"})
+        EXPECT_TRUE(fitsSubIdField(text)) << text;
+    for (const char* text : {"12345", "0x12345", "x1234"})
+        EXPECT_FALSE(fitsSubIdField(text)) << text;
+}
+
+TEST(SubIds, TheValueATextStandsFor)
+{
+    EXPECT_EQ(subIdValue("18CA"), 0x18CAu);
+    EXPECT_EQ(subIdValue("0x18ca"), 0x18CAu);
+    EXPECT_EQ(subIdValue("0"), 0u);
+    for (const char* text : {"", "0x", "0X", "G", "0xG", "12345"})
+        EXPECT_FALSE(subIdValue(text).has_value()) << text;
 }

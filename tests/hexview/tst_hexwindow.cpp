@@ -707,9 +707,9 @@ private slots:
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         file.close();
         app.main.loadFile(file.fileName());
-        const QSize wanted = app.main.size();
         app.main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app.main));
+        const QSize wanted = app.main.size();
         placeMainWindowIn(app.main, toRect(area));
         const QRect frame = app.main.frameGeometry();
         QVERIFY(area.contains(frame));

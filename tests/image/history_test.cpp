@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -210,6 +211,48 @@ TEST(History, TheSecondHexDigitJoinsTheFirstOnlyInTheSameByte)
     s.commitStep(StepJoin::SameByte);
     s.undo();
     EXPECT_THAT(s.bytes(), ElementsAre(0x11, 0x15, 0x33));
+}
+
+// The digits typed into one ID field rewrite the same two bytes: joined with
+// StepJoin::SameField they are one step; other bytes or another length are not.
+TEST(History, DigitsTypedIntoOneFieldAreOneStep)
+{
+    ByteStore s;
+    s.load({0xCA, 0x18, 0x00, 0x00});
+    auto writeId = [&s](Pos pos, std::uint8_t low, std::uint8_t high, StepJoin join) {
+        s.writeBytes(pos, std::array<std::uint8_t, 2>{low, high});
+        s.commitStep(join);
+    };
+    writeId(0, 0x01, 0x00, StepJoin::Separate);  // "1"
+    writeId(0, 0x12, 0x00, StepJoin::SameField);  // "12": the high byte keeps its value
+    writeId(0, 0x23, 0x01, StepJoin::SameField);  // "123"
+    writeId(2, 0x05, 0x00, StepJoin::SameField);  // the other field: a step of its own
+    s.undo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0x23, 0x01, 0x00, 0x00));
+    s.undo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0xCA, 0x18, 0x00, 0x00));
+    EXPECT_FALSE(s.canUndo());
+    s.redo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0x23, 0x01, 0x00, 0x00));
+
+    // A write of other bytes, or of more or fewer, is no digit of the field.
+    s.writeByte(0, 0x77);
+    s.commitStep(StepJoin::SameField);
+    const std::uint8_t inserted = 0x66;
+    s.insertBytes(0, std::span(&inserted, 1));
+    s.commitStep(StepJoin::SameField);
+    s.undo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0x77, 0x01, 0x00, 0x00));
+    s.undo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0x23, 0x01, 0x00, 0x00));
+
+    // Digits that bring the old ID back leave no step at all.
+    writeId(0, 0x01, 0x00, StepJoin::Separate);
+    writeId(0, 0x23, 0x01, StepJoin::SameField);
+    EXPECT_THAT(allBytes(s), ElementsAre(0x23, 0x01, 0x00, 0x00));
+    s.undo();
+    EXPECT_THAT(allBytes(s), ElementsAre(0xCA, 0x18, 0x00, 0x00));
+    EXPECT_FALSE(s.canUndo());
 }
 
 // In insert mode the first digit makes a new byte and the second completes it:

@@ -2,6 +2,8 @@
 // click into them, press "Rescan BIOS"; then look at the bytes, the marks, the
 // messages and what the page shows.
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,7 +67,7 @@ private slots:
         QCOMPARE(p.page.rescanButton->text(), QStringLiteral("Rescan BIOS"));
         QCOMPARE(p.page.vendorIdEdit->text(), QStringLiteral("-"));
         QCOMPARE(p.page.subsystemIdEdit->text(), QStringLiteral("-"));
-        QCOMPARE(p.page.vendorIdEdit->maxLength(), 4);
+        QCOMPARE(p.page.vendorIdEdit->maxLength(), 6);  // four digits after "0x"
         QCOMPARE(shownFigures(p.page), (QStringList{"-", "-", "-", "-"}));
         QVERIFY(p.host.recorder.shown.empty());
     }
@@ -146,6 +148,9 @@ private slots:
         QTest::newRow("abc") << "abc" << QStringList{"0A00", "AB00", "BC0A"};
         QTest::newRow("18CA") << "18CA" << QStringList{"0100", "1800", "8C01", "CA18"};
         QTest::newRow("fF0") << "fF0" << QStringList{"0F00", "FF00", "F00F"};
+        // The usual way to write a hex number: the bare "0x" writes nothing and says nothing.
+        QTest::newRow("0x18CA") << "0x18CA" << QStringList{"0000", "0000", "0100", "1800", "8C01", "CA18"};
+        QTest::newRow("0X1") << "0X1" << QStringList{"0000", "0000", "0100"};
     }
 
     void typing()
@@ -203,6 +208,87 @@ private slots:
         QTest::keyClick(p.page.subsystemIdEdit, Qt::Key_Home);
         QTest::keyClick(p.page.subsystemIdEdit, Qt::Key_Delete);
         QCOMPARE(readHex(p.host.store, subsysIdPos, 2), std::string("0100"));
+    }
+
+    void aFifthDigitIsRefused_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("digits") << "12345" << "1234";
+        QTest::newRow("after 0x") << "0x123456" << "0x1234";
+    }
+
+    void aFifthDigitIsRefused()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        Page p;
+        p.page.readAdvancedInfo();
+        clearField(p.page.vendorIdEdit);
+        QTest::keyClicks(p.page.vendorIdEdit, keys);
+        QCOMPARE(p.page.vendorIdEdit->text(), shown);
+        QCOMPARE(readHex(p.host.store, vendorIdPos, 2), std::string("3412"));
+        QVERIFY(p.host.recorder.shown.empty());
+    }
+
+    // Leaving a field whose text stands for no ID shows the bytes' value again and
+    // writes nothing; a valid text stays as typed.
+    void leavingAFieldShowsWhatTheBytesHold_data()
+    {
+        QTest::addColumn<QString>("keys");  // typed into the emptied vendor field (CA 18)
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("not hex") << "G" << "18CA" << "CA18" << 1;
+        QTest::newRow("not hex after digits") << "12G" << "0012" << "1200" << 1;
+        QTest::newRow("empty") << "" << "18CA" << "CA18" << 0;
+        QTest::newRow("bare prefix") << "0x" << "0000" << "0000" << 0;
+        QTest::newRow("not hex after the prefix") << "0xG" << "0000" << "0000" << 1;
+        QTest::newRow("valid, lower case") << "ab" << "ab" << "AB00" << 0;
+        QTest::newRow("valid, with prefix") << "0x1" << "0x1" << "0100" << 0;
+    }
+
+    void leavingAFieldShowsWhatTheBytesHold()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QFETCH(int, messages);
+        Page p;
+        p.page.readAdvancedInfo();
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.page));
+        clearField(p.page.vendorIdEdit);
+        QTest::keyClicks(p.page.vendorIdEdit, keys);
+        const int refreshes = p.host.changedMarkRefreshes;
+
+        QTest::keyClick(p.page.vendorIdEdit, Qt::Key_Tab);
+        QVERIFY(p.page.subsystemIdEdit->hasFocus());
+        QCOMPARE(p.page.vendorIdEdit->text(), shown);
+        QCOMPARE(QString::fromStdString(readHex(p.host.store, vendorIdPos, 2)), stored);
+        QCOMPARE(p.host.changedMarkRefreshes, refreshes);  // nothing written on the way out
+        QCOMPARE(p.host.recorder.shown.size(), static_cast<std::size_t>(messages));
+    }
+
+    // The error box takes the focus while it is open; the text stays for the user
+    // to mend when it closes.
+    void aMessageBoxOverTheFieldKeepsTheText()
+    {
+        Page p;
+        p.page.readAdvancedInfo();
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p.page));
+        clearField(p.page.vendorIdEdit);
+        QTest::keyClicks(p.page.vendorIdEdit, "1G");
+        QDialog box(&p.page);
+        box.setModal(true);
+        auto* okButton = new QPushButton(QStringLiteral("OK"), &box);
+        box.show();
+        okButton->setFocus();
+        box.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), okButton);
+        QCOMPARE(p.page.vendorIdEdit->text(), QStringLiteral("1G"));
+        box.close();
     }
 
     void clickSeeksTheIdBytes()

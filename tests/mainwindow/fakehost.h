@@ -32,10 +32,12 @@ public:
 
     ByteStore& image() override { return store; }
     Messages& messages() override { return recorder; }
-    void refreshChangedMarks() override
+    // Each write closes a history step, as in the main window.
+    void refreshChangedMarks(StepJoin join = StepJoin::Separate) override
     {
         ++changedMarkRefreshes;
         store.refreshChangedMarks();
+        store.commitStep(join);
     }
     void refreshHexWindow() override { ++hexWindowRefreshes; }
     void previewField(Pos pos, Pos len) override { previews.push_back({pos, len, "preview"}); }

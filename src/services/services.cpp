@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -15,8 +16,31 @@
 
 namespace sorvane {
 
+namespace {
+
+// While a modal box or dialog is up it holds the keyboard; once it closes the
+// window that was active gets it back. A window manager does that by itself;
+// without one the keys would go nowhere until the user clicks a window.
+class KeyboardBack {
+public:
+    KeyboardBack() : window_(QApplication::activeWindow()) {}
+    ~KeyboardBack()
+    {
+        if (window_ && window_->isVisible() && !QApplication::activeModalWidget())
+            window_->activateWindow();
+    }
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
+
 void QtMessages::show(const std::string& text)
 {
+    const KeyboardBack keyboardBack;
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok,
                     QApplication::activeWindow());
@@ -27,6 +51,7 @@ namespace {
 
 std::optional<FileChoice> runDialog(QFileDialog& dialog, const QStringList& filters, int filterIndex)
 {
+    const KeyboardBack keyboardBack;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
@@ -66,6 +91,7 @@ void QtShell::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 SaveAnswer QtPrompts::askSaveChanges(QWidget* parent, const QString& question)
 {
+    const KeyboardBack keyboardBack;
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Save);
@@ -79,6 +105,7 @@ SaveAnswer QtPrompts::askSaveChanges(QWidget* parent, const QString& question)
 
 std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title, const QString& label)
 {
+    const KeyboardBack keyboardBack;
     bool ok = false;
     const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
     if (!ok)
@@ -88,6 +115,7 @@ std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title,
 
 int QtPrompts::choose(QWidget* parent, const QString& question, const QStringList& answers)
 {
+    const KeyboardBack keyboardBack;
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question, QMessageBox::NoButton,
                     parent);
     std::vector<QPushButton*> buttons;

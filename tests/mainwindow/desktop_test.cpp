@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -20,6 +19,7 @@
 #include "mainwindow/recentfiles.h"
 #include "mainwindow/useractions.h"
 #include "support/biosbuilder.h"
+#include "support/testfolder.h"
 #include "support/editorwindows.h"
 
 using namespace sorvane;
@@ -48,14 +48,7 @@ QStringList recentMenuTexts(const MainWindow& main)
 class DesktopTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-
-    QString writeFile(const QString& name, const Bytes& bytes)
-    {
-        const QString path = dir_.filePath(name);
-        spit(QFile::encodeName(path).toStdString(), bytes);
-        return path;
-    }
+    TestFolder dir_;
 
 private slots:
     void init()
@@ -67,7 +60,7 @@ private slots:
     void saveWritesTheCurrentFileWithoutADialog()
     {
         App app;
-        const QString path = writeFile("card.rom", BiosBuilder().balanced());
+        const QString path = dir_.writeFile("card.rom", BiosBuilder().balanced());
         app.main.loadFile(path);
         pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz
         app.main.saveCurrentAction->trigger();
@@ -102,7 +95,7 @@ private slots:
         QVERIFY(app.fake.dialogs.saveCalls.empty());
 
         QDir(dir_.path()).mkpath(QStringLiteral("roms"));
-        const QString path = writeFile("roms/card.rom", BiosBuilder().balanced());
+        const QString path = dir_.writeFile("roms/card.rom", BiosBuilder().balanced());
         app.main.loadFile(path);
         app.main.openAction->trigger();
         QCOMPARE(app.fake.dialogs.openCalls.at(1).dir, QFileInfo(path).absolutePath());
@@ -115,7 +108,7 @@ private slots:
         App app;
         QStringList paths;
         for (int i = 0; i < 9; ++i)
-            paths << QFileInfo(writeFile(QStringLiteral("r%1.rom").arg(i), BiosBuilder(1024).balanced()))
+            paths << QFileInfo(dir_.writeFile(QStringLiteral("r%1.rom").arg(i), BiosBuilder(1024).balanced()))
                          .absoluteFilePath();
         for (const QString& path : paths)
             app.main.loadFile(path);
@@ -161,8 +154,8 @@ private slots:
         QFETCH(Answer, answer);
         App app;
         const Bytes file = BiosBuilder().balanced();
-        const QString other = QFileInfo(writeFile("other.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
-        const QString card = QFileInfo(writeFile("card.rom", file)).absoluteFilePath();
+        const QString other = QFileInfo(dir_.writeFile("other.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
+        const QString card = QFileInfo(dir_.writeFile("card.rom", file)).absoluteFilePath();
         app.main.loadFile(other);  // the second entry of the recent files
         app.main.loadFile(card);
         if (answer != Answer::Unchanged)
@@ -222,8 +215,8 @@ private slots:
     void droppingSeveralFilesAsksOnce()
     {
         App app;
-        const QString a = writeFile("a.rom", BiosBuilder().balanced());
-        const QString b = writeFile("b.rom", BiosBuilder(1024).balanced());
+        const QString a = dir_.writeFile("a.rom", BiosBuilder().balanced());
+        const QString b = dir_.writeFile("b.rom", BiosBuilder(1024).balanced());
         app.main.loadFile(a);
         pick(app.main.clockTab->coreClockList, 215);
         app.fake.prompts.saveAnswers.push_back(SaveAnswer::Discard);
@@ -237,7 +230,7 @@ private slots:
     {
         App app;
         QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
-        app.main.loadFile(writeFile("card.rom", BiosBuilder().balanced()));
+        app.main.loadFile(dir_.writeFile("card.rom", BiosBuilder().balanced()));
         QCOMPARE(app.main.windowTitle(), QStringLiteral("card.rom[*] — Sorvane 1.0"));
         QVERIFY(!app.main.isWindowModified());
     }
@@ -246,7 +239,7 @@ private slots:
     {
         App app;
         const Bytes file = BiosBuilder().balanced();
-        app.main.loadFile(writeFile("u.rom", file));
+        app.main.loadFile(dir_.writeFile("u.rom", file));
         QVERIFY(!app.main.undoAction->isEnabled());
         pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz: the PLL setting and the clock, one step
         QVERIFY(app.main.isWindowModified());

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -32,6 +31,7 @@
 #include "mainwindow/signonedit.h"
 #include "mainwindow/useractions.h"
 #include "support/biosbuilder.h"
+#include "support/testfolder.h"
 #include "support/editorwindows.h"
 
 using namespace sorvane;
@@ -55,14 +55,7 @@ Q_DECLARE_METATYPE(Page)
 class FollowBytesTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-
-    QString writeFile(const QString& name, const Bytes& bytes)
-    {
-        const QString path = dir_.filePath(name);
-        spit(QFile::encodeName(path).toStdString(), bytes);
-        return path;
-    }
+    TestFolder dir_;
 
     // The image loaded, the hex window shown with the caret at `pos`.
     static void showHexAt(App& app, Pos pos)
@@ -153,7 +146,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         App app;
-        app.main.loadFile(writeFile("f.rom", image));
+        app.main.loadFile(dir_.writeFile("f.rom", image));
         app.main.editorTabs->setCurrentWidget(pageWidget(app, page));
         QCOMPARE(shownOn(app, page), before);
         showHexAt(app, at);
@@ -178,7 +171,7 @@ private slots:
     void aListStepsOnFromTheTypedValue()
     {
         App app;
-        app.main.loadFile(writeFile("step.rom", BiosBuilder().balanced()));
+        app.main.loadFile(dir_.writeFile("step.rom", BiosBuilder().balanced()));
         showHexAt(app, coreClockPos);
         QTest::keyClicks(app.hex.hexEditor, "2C01");  // 300 Mhz over 200 Mhz
         QComboBox* list = app.main.clockTab->coreClockList;
@@ -190,7 +183,7 @@ private slots:
     void aPendingSignOnTextSurvivesHexTyping()
     {
         App app;
-        app.main.loadFile(writeFile("s.rom", BiosBuilder().text(signonPos, "Old").balanced()));
+        app.main.loadFile(dir_.writeFile("s.rom", BiosBuilder().text(signonPos, "Old").balanced()));
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         BootTab* boot = app.main.bootTab();
         boot->signOnEdit->selectAll();
@@ -212,7 +205,7 @@ private slots:
         App app;
         Bytes bad = BiosBuilder().balanced();
         bad.back() = static_cast<std::uint8_t>(bad.back() + 1);
-        const QString path = writeFile("bad.rom", bad);
+        const QString path = dir_.writeFile("bad.rom", bad);
         app.main.loadFile(path);
         app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
         AdvancedInfoTab* info = app.main.advancedInfoTab();
@@ -265,7 +258,7 @@ private slots:
     void theDeviceListTakesNoPick()
     {
         App app;
-        app.main.loadFile(writeFile("xg40.rom", BiosBuilder().balanced()));
+        app.main.loadFile(dir_.writeFile("xg40.rom", BiosBuilder().balanced()));
         app.main.show();
         QComboBox* device = app.main.deviceList;
         QCOMPARE(device->currentText(), QStringLiteral("XG40 (A1 and later)"));

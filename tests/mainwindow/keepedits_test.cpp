@@ -25,6 +25,7 @@
 #include "mainwindow/signonedit.h"
 #include "mainwindow/useractions.h"
 #include "support/biosbuilder.h"
+#include "support/testfolder.h"
 #include "support/editorwindows.h"
 
 using namespace sorvane;
@@ -51,14 +52,7 @@ std::string signOnIn(const Bytes& bytes)
 class KeepEditsTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-
-    QString writeFile(const QString& name, const Bytes& bytes)
-    {
-        const QString path = QFileInfo(dir_.filePath(name)).absoluteFilePath();
-        spit(QFile::encodeName(path).toStdString(), bytes);
-        return path;
-    }
+    TestFolder dir_;
     Bytes fileBytes(const QString& path) const { return slurp(QFile::encodeName(path).toStdString()); }
 
     // card.rom loaded (other.rom before it, so it is the second recent file), the
@@ -87,8 +81,8 @@ private slots:
     void pendingSignOnIsAnUnsavedEdit()
     {
         App app;
-        const QString card = writeFile("card.rom", BiosBuilder().text(signonPos, "Old").balanced());
-        BootTab* boot = typeSignOn(app, card, writeFile("other.rom", BiosBuilder(1024).balanced()));
+        const QString card = dir_.writeFile("card.rom", BiosBuilder().text(signonPos, "Old").balanced());
+        BootTab* boot = typeSignOn(app, card, dir_.writeFile("other.rom", BiosBuilder(1024).balanced()));
         QVERIFY(!app.image.hasUnsavedChanges());
         QVERIFY(app.main.isWindowModified());
         QVERIFY(app.main.undoAction->isEnabled());
@@ -132,8 +126,8 @@ private slots:
         QFETCH(int, answer);
         App app;
         const Bytes file = BiosBuilder().text(signonPos, "Old").balanced();
-        const QString card = writeFile("card.rom", file);
-        const QString other = writeFile("other.rom", BiosBuilder(1024).balanced());
+        const QString card = dir_.writeFile("card.rom", file);
+        const QString other = dir_.writeFile("other.rom", BiosBuilder(1024).balanced());
         const QString copy = dir_.filePath("copy.rom");
         QFile::remove(copy);
         BootTab* boot = typeSignOn(app, card, other);
@@ -191,8 +185,8 @@ private slots:
     {
         App app;
         const Bytes file = BiosBuilder().text(signonPos, "Old").balanced();
-        const QString card = writeFile("card.rom", file);
-        BootTab* boot = typeSignOn(app, card, writeFile("other.rom", BiosBuilder(1024).balanced()));
+        const QString card = dir_.writeFile("card.rom", file);
+        BootTab* boot = typeSignOn(app, card, dir_.writeFile("other.rom", BiosBuilder(1024).balanced()));
         boot->signOnEdit->setMemoText(u"5\u20AC");  // text no key could type into the box
         app.fake.prompts.choices.push_back(applyIt);
         app.main.saveCurrentAction->trigger();
@@ -218,7 +212,7 @@ private slots:
         QFETCH(QKeyCombination, redoKey);
         App app;
         const Bytes file = BiosBuilder().text(signonPos, "Old").balanced();
-        app.main.loadFile(writeFile("card.rom", file));
+        app.main.loadFile(dir_.writeFile("card.rom", file));
         app.main.show();
         app.main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.main));

@@ -15,6 +15,13 @@ class TestFolder {
 public:
     QString path() const { return QFile::decodeName(QByteArray::fromStdString(dir_.path().string())); }
     QString filePath(const QString& name) const { return path() + QLatin1Char('/') + name; }
+    // A file of that name in the folder holding the bytes; its path.
+    QString writeFile(const QString& name, const Bytes& bytes) const
+    {
+        const QString file = filePath(name);
+        spit(QFile::encodeName(file).toStdString(), bytes);
+        return file;
+    }
 
 private:
     TempDir dir_;

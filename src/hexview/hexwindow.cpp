@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -145,8 +146,15 @@ void HexWindow::updateStatusBar()
 
 void HexWindow::showSearchNote(const QString& text)
 {
+    constexpr int shownFor = 3000;  // ms
     searchNoteLabel->setText(text);
     searchNotePos_ = hexEditor->caretPosition();
+    const int shown = ++searchNotesShown_;
+    if (!text.isEmpty())
+        QTimer::singleShot(shownFor, searchNoteLabel, [this, shown] {
+            if (shown == searchNotesShown_)
+                searchNoteLabel->clear();
+        });
 }
 
 void HexWindow::updateModeAndSelection()

@@ -68,7 +68,8 @@ public:
     // Writes the caret's position, byte and word; an empty image leaves the text alone.
     // A search note goes once the caret has left the place it was shown for.
     void updateStatusBar();
-    // A word in the status bar about the step to the hit the caret is on now;
+    // A word in the status bar about the step to the hit the caret is on now, for
+    // a few seconds (in a narrow window it covers the end of the word's value);
     // an empty text removes the last one.
     void showSearchNote(const QString& text);
     // After a load: no selection, field or hit of the last image, the caret at the
@@ -110,6 +111,7 @@ private:
     ByteRange fieldRange_;
     HitMarks hitMarks_;
     Pos searchNotePos_ = 0;  // where the caret stood when the search note was shown
+    int searchNotesShown_ = 0;  // only the newest note's timer clears it
 };
 
 }  // namespace sorvane

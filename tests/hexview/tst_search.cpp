@@ -528,6 +528,11 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), w.search.patternEdit);
         press(w.search.patternEdit, {Qt::NoModifier, 6, 0, "Search wrapped to the start."});
         QCOMPARE(w.search.patternEdit->text(), QString("ABCD"));
+        // The word goes after a few seconds, so the word's value shows again in a narrow window.
+        QTRY_COMPARE_WITH_TIMEOUT(w.hex.searchNoteLabel->text(), QString(), 5000);
+        press(w.search.patternEdit, {Qt::NoModifier, 40, 1, ""});
+        press(w.search.patternEdit, {Qt::NoModifier, 300, 2, ""});
+        press(w.search.patternEdit, {Qt::NoModifier, 6, 0, "Search wrapped to the start."});
 
         // The word goes once the caret moves on.
         w.hex.activateWindow();

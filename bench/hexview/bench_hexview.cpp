@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -261,6 +262,74 @@ void BM_SearchHalfAMillionHits(benchmark::State& state)
     state.counters["hits"] = results.hitModel->rowCount();
 }
 
+// Half a million hits listed (every other byte of 1 MiB), the caret on one in
+// the middle: F3 against a click on an entry, each with the hex view and the
+// list drawn. Both must fit in a frame (16 ms); F3 no slower than the click.
+struct HalfAMillionHits {
+    ByteStore image;
+    NoMessages messages;
+    NoClipboard clipboard;
+    HexWindow hex{image, clipboard, messages};
+    sorvane::ResultsWindow results{hex, clipboard, messages};
+
+    HalfAMillionHits()
+    {
+        std::vector<std::uint8_t> bytes(std::size_t{1} << 20);
+        for (std::size_t i = 0; i < bytes.size(); i += 2)
+            bytes[i] = 1;
+        image.assign(std::move(bytes));
+        hex.hexEditor->setEnabled(true);
+        hex.show();
+        results.show();
+        results.showSearchHits(sorvane::findHits(image.bytes(), std::vector<std::uint8_t>{1}, sorvane::maxListedHits));
+        QApplication::processEvents();
+    }
+
+    void drawn()
+    {
+        QApplication::processEvents();
+        QWidget* list = results.hitList->viewport();
+        QWidget* view = hex.hexEditor->viewport();
+        QImage listImage(list->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage viewImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+        list->render(&listImage);
+        view->render(&viewImage);
+    }
+};
+
+void BM_FindNextHalfAMillionHits(benchmark::State& state)
+{
+    HalfAMillionHits f;
+    const Pos middle = f.image.byteCount() / 2;
+    for (auto _ : state) {
+        f.hex.hexEditor->moveCaret(middle, CaretOrigin::Start);
+        f.hex.findNextAction->trigger();
+        f.drawn();
+    }
+    state.counters["hits"] = f.results.hitModel->rowCount();
+}
+
+void BM_ClickEntryHalfAMillionHits(benchmark::State& state)
+{
+    HalfAMillionHits f;
+    QListView* list = f.results.hitList;
+    list->scrollTo(f.results.hitModel->index(f.results.hitModel->rowCount() / 2));
+    QApplication::processEvents();
+    const QPoint at = list->visualRect(list->indexAt(QPoint(4, 4))).center();
+    for (auto _ : state) {
+        f.hex.hexEditor->moveCaret(0, CaretOrigin::Start);
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QApplication::sendEvent(list->viewport(), &release);
+        f.drawn();
+    }
+    if (f.hex.hexEditor->caretPosition() == 0)
+        state.SkipWithError("the click went nowhere");
+}
+
 constexpr Pos kib128 = 128 * 1024;
 constexpr Pos mib256 = 256 * 1024 * 1024;
 
@@ -283,6 +352,8 @@ BENCHMARK(BM_AddHits)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearHitList)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchHalfAMillionHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNextHalfAMillionHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickEntryHalfAMillionHits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -70,7 +70,7 @@ void defineSearch(CLI::App& app, Arguments& arguments)
     addImage(search, arguments.file);
     // Plain options rather than an option group: CLI11 2.1 takes an empty word on
     // the command line for the name of a group and never finishes the parse.
-    arguments.hexOption = search->add_option("--hex", arguments.hex, "Hex digits, two per byte")->type_name("HEX");
+    arguments.hexOption = search->add_option("--hex", arguments.hex, "Hex digits, two per byte; spaces are ignored (\"55 AA\")")->type_name("HEX");
     arguments.textOption =
         search->add_option("--text", arguments.text, "Text, one byte per character (case matters)")->type_name("TEXT");
     CLI::Option* integer =

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,6 +41,8 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     // Beside the caret's text: the length of the selection and the typing mode.
     selectionLabel = new QLabel(statusBar);
     modeLabel = new QLabel(QStringLiteral("OVR"), statusBar);
+    searchNoteLabel = new QLabel(statusBar);
+    statusBar->addPermanentWidget(searchNoteLabel);
     statusBar->addPermanentWidget(selectionLabel);
     statusBar->addPermanentWidget(modeLabel);
 
@@ -60,7 +63,14 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     copyAsHexAction->setShortcut(QKeySequence::Copy);
     searchAction->setShortcut(QKeySequence::Find);
     goToOffsetAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    for (QAction* action : {copyAsHexAction, searchAction, goToOffsetAction}) {
+    // The results window does their work; it adds them to the search windows too.
+    findNextAction = new QAction(QStringLiteral("Find Next"), this);
+    findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
+    findNextAction->setEnabled(false);
+    findPreviousAction = new QAction(QStringLiteral("Find Previous"), this);
+    findPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    findPreviousAction->setEnabled(false);
+    for (QAction* action : {copyAsHexAction, searchAction, goToOffsetAction, findNextAction, findPreviousAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -116,9 +126,11 @@ void HexWindow::updateStatusBar()
 {
     const Pos n = hexEditor->byteCount();
     updateModeAndSelection();
+    const Pos a = hexEditor->caretPosition();
+    if (a != searchNotePos_)
+        searchNoteLabel->clear();
     if (n == 0)
         return;
-    const Pos a = hexEditor->caretPosition();
     if (a >= n) {
         // The append position of insert mode holds no byte yet.
         statusBar->showMessage(QStringLiteral("Position: ") + hexEditor->positionText(a));
@@ -130,6 +142,19 @@ void HexWindow::updateStatusBar()
     if (a + 1 < n)
         text += QStringLiteral("  Word : ") + QString::number(b + 256 * hexEditor->readByte(a + 1));
     statusBar->showMessage(text);
+}
+
+void HexWindow::showSearchNote(const QString& text)
+{
+    constexpr int shownFor = 3000;  // ms
+    searchNoteLabel->setText(text);
+    searchNotePos_ = hexEditor->caretPosition();
+    const int shown = ++searchNotesShown_;
+    if (!text.isEmpty())
+        QTimer::singleShot(shownFor, searchNoteLabel, [this, shown] {
+            if (shown == searchNotesShown_)
+                searchNoteLabel->clear();
+        });
 }
 
 void HexWindow::updateModeAndSelection()
@@ -151,6 +176,7 @@ void HexWindow::showNewImage()
     hitMarks_.reset(hexEditor->byteCount());
     emit newImageShown();
     statusBar->clearMessage();
+    searchNoteLabel->clear();
     updateStatusBar();
 }
 

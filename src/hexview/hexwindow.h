@@ -31,11 +31,16 @@ public:
     QStatusBar* statusBar;
     QLabel* selectionLabel;  // "Selected: n" while bytes are selected
     QLabel* modeLabel;       // "OVR" or "INS"
+    QLabel* searchNoteLabel;  // a word on the last Find Next / Find Previous, e.g. that it wrapped
     QMenu* contextMenu;
     QAction* copyAsHexAction;
     QAction* copyAsAsciiAction;
     QAction* searchAction;
     QAction* goToOffsetAction;  // "Go to offset...", Ctrl+G
+    // The caret to the next / previous entry of the results list (F3 / Shift+F3),
+    // also while the search or results window is active; enabled while the list has entries.
+    QAction* findNextAction;
+    QAction* findPreviousAction;
 
     // The field being edited, drawn in the field colours; none at first.
     ByteRange fieldRange() const { return fieldRange_; }
@@ -61,7 +66,12 @@ public:
     void fitMarksToImage();
     void updateBytesPerRow();
     // Writes the caret's position, byte and word; an empty image leaves the text alone.
+    // A search note goes once the caret has left the place it was shown for.
     void updateStatusBar();
+    // A word in the status bar about the step to the hit the caret is on now, for
+    // a few seconds (in a narrow window it covers the end of the word's value);
+    // an empty text removes the last one.
+    void showSearchNote(const QString& text);
     // After a load: no selection, field or hit of the last image, the caret at the
     // start, and the status bar shows the new image (nothing for an empty one).
     void showNewImage();
@@ -100,6 +110,8 @@ private:
     Prompts* prompts_ = nullptr;
     ByteRange fieldRange_;
     HitMarks hitMarks_;
+    Pos searchNotePos_ = 0;  // where the caret stood when the search note was shown
+    int searchNotesShown_ = 0;  // only the newest note's timer clears it
 };
 
 }  // namespace sorvane

@@ -88,6 +88,16 @@ ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Message
     connect(hitList, &QAbstractItemView::clicked, this, handle(&ResultsWindow::goToHit));
     view->entryPicked = handle(&ResultsWindow::goToHit);
     connect(&hex_, &HexWindow::newImageShown, this, handle(&ResultsWindow::forgetHits));
+    connect(hex_.findNextAction, &QAction::triggered, this,
+            [this] { guarded(messages_, [this] { findHit(HitDirection::Next); }); });
+    connect(hex_.findPreviousAction, &QAction::triggered, this,
+            [this] { guarded(messages_, [this] { findHit(HitDirection::Previous); }); });
+    // Their keys work in this window too.
+    addAction(hex_.findNextAction);
+    addAction(hex_.findPreviousAction);
+    connect(hitModel, &HitListModel::modelReset, this, handle(&ResultsWindow::followEntryCount));
+    connect(hitModel, &HitListModel::rowsInserted, this, handle(&ResultsWindow::followEntryCount));
+    connect(hitModel, &HitListModel::rowsRemoved, this, handle(&ResultsWindow::followEntryCount));
     onFrameKnown(*this, handle(&ResultsWindow::placeBelowHexWindow));
 
     resize(267, 132);
@@ -119,6 +129,7 @@ void ResultsWindow::resetHits()
 
 void ResultsWindow::addHits()
 {
+    searched_ = true;
     if (hitPositions.size() > 1) {
         const std::span<const Pos> hits(hitPositions.begin() + 1, hitPositions.end());
         hitModel->append(hits);
@@ -135,6 +146,8 @@ void ResultsWindow::showSearchHits(SearchHits found)
     marks.mark(hits, found.hitPositions.front());
     std::vector<Pos> entries(hits.begin(), hits.end());
     // Nothing from here on can fail.
+    searched_ = true;
+    cut_ = found.cut;
     hitModel->replace(std::move(entries));
     hex_.hitMarks() = std::move(marks);
     hitPositions = std::move(found.hitPositions);
@@ -174,10 +187,44 @@ void ResultsWindow::goToHit()
 {
     raise();
     const QModelIndex current = hitList->currentIndex();
-    if (!current.isValid())
-        return;
-    hex_.hexEditor->moveCaret(hitModel->position(current.row()), CaretOrigin::Start);
+    if (current.isValid())
+        showHit(current.row());
+}
+
+void ResultsWindow::showHit(int row)
+{
+    hex_.hexEditor->moveCaret(hitModel->position(row), CaretOrigin::Start);
     hex_.updateStatusBar();
+}
+
+void ResultsWindow::findHit(HitDirection direction)
+{
+    const std::optional<HitStep> step = stepToHit(hitModel->positions(), hex_.hexEditor->caretPosition(), direction);
+    if (!step)
+        return;
+    const int row = static_cast<int>(step->index);
+    const QModelIndex entry = hitModel->index(row);
+    hitList->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    hitList->scrollTo(entry);
+    showHit(row);
+    if (!step->wrapped)
+        hex_.showSearchNote({});
+    else if (direction == HitDirection::Next)
+        hex_.showSearchNote(QStringLiteral("Search wrapped to the start."));
+    else
+        hex_.showSearchNote(QStringLiteral("Search wrapped to the end."));
+}
+
+void ResultsWindow::followEntryCount()
+{
+    const std::size_t count = hitModel->positions().size();
+    QString caption = QStringLiteral("Search results");
+    if (searched_)
+        caption += QStringLiteral(": ") + QString::fromStdString(hitCountText(count)) +
+                   (cut_ ? QStringLiteral(", more not listed") : QString());
+    setWindowTitle(caption);
+    hex_.findNextAction->setEnabled(count > 0);
+    hex_.findPreviousAction->setEnabled(count > 0);
 }
 
 std::vector<bool> ResultsWindow::selectedRows() const
@@ -227,6 +274,8 @@ void ResultsWindow::clearHitList()
 
 void ResultsWindow::forgetHits()
 {
+    searched_ = false;
+    cut_ = false;
     hitPositions.clear();
     clearHitList();
 }

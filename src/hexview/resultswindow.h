@@ -1,7 +1,8 @@
 #pragma once
 // The results window: one entry per hit of the last search, each hit's bytes
-// marked in the hex window; a click on an entry moves the hex caret to its hit.
-// Its menu copies positions to the clipboard and removes entries.
+// marked in the hex window; a click on an entry moves the hex caret to its hit,
+// and so do the hex window's Find Next and Find Previous. Its caption counts the
+// entries. Its menu copies positions to the clipboard and removes entries.
 
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 
 #include "image/layout.h"
 #include "image/messages.h"
+#include "search/hitstep.h"
 #include "search/patternsearch.h"
 
 class QAction;
@@ -48,8 +50,9 @@ public:
     void showBelowHexWindow();
     // Before a search: no entries, no hit marks (drawn with the next repaint).
     void resetHits();
-    // After a search: an entry and marks for each hit of hitPositions; with hits,
-    // the caret goes to the first (unless it is at 0) and the hex view gets the focus.
+    // After a search: an entry and marks for each hit of hitPositions (in
+    // increasing order, after the entries listed); with hits, the caret goes to
+    // the first (unless it is at 0) and the hex view gets the focus.
     void addHits();
     // A search's hits replace the entries and marks, then as addHits. All is made
     // before anything is replaced: an error (no memory) leaves the last list whole.
@@ -57,6 +60,10 @@ public:
     // Moves the hex caret to the hit of the entry that has the focus, and shows
     // it in the hex window's status bar.
     void goToHit();
+    // Find Next / Find Previous: the caret to the entry after / before it (the
+    // entries are in increasing order), round to the other end with a word in the
+    // hex window's status bar; the entry becomes the list's selected one.
+    void findHit(HitDirection direction);
     void copySelectedHits();
     void copyAllHits();
     // Removes the selected entries and the marks of their hits.
@@ -78,10 +85,16 @@ private:
     void showNote(const QString& text, bool listShown);
     // With hits: the caret to the first and the keyboard to the hex view.
     void showFirstHit();
+    // The hex caret to the hit of this entry, shown in the status bar.
+    void showHit(int row);
+    // The caption counts the entries; Find Next and Find Previous work while there are any.
+    void followEntryCount();
 
     HexWindow& hex_;
     Clipboard& clipboard_;
     Messages& messages_;
+    bool searched_ = false;  // the entries are a search's, for this image
+    bool cut_ = false;       // that search found more hits than the list holds
 };
 
 }  // namespace sorvane

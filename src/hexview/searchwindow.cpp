@@ -1,5 +1,7 @@
 #include "hexview/searchwindow.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -35,17 +37,25 @@ SearchWindow::SearchWindow(ByteStore& image, HexWindow& hexWindow, Messages& mes
         searchModeList->addItem(QString::fromLatin1(name));
     searchModeList->setCurrentIndex(0);
     patternEdit = new QLineEdit(this);
+    matchCaseCheckBox = new QCheckBox(QStringLiteral("Match case"), this);
+    matchCaseCheckBox->setChecked(true);
     searchButton = new QPushButton(QStringLiteral("Search"), this);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(searchModeList);
     layout->addWidget(patternEdit, 1);
+    layout->addWidget(matchCaseCheckBox);
     layout->addWidget(searchButton);
     setFixedSize(clientWidth, clientHeight);
 
     const auto run = [this] { guarded(messages_, [this] { search(); }); };
     connect(searchButton, &QPushButton::clicked, this, run);
     connect(patternEdit, &QLineEdit::returnPressed, this, run);
+    connect(searchModeList, &QComboBox::currentIndexChanged, this, [this] { enableMatchCase(); });
+    enableMatchCase();
+    // Find Next and Find Previous work from here as well.
+    addAction(hex_.findNextAction);
+    addAction(hex_.findPreviousAction);
     onFrameKnown(*this, [this] { guarded(messages_, [this] { placeBelowHexWindow(); }); });
 }
 
@@ -62,6 +72,8 @@ SearchMode SearchWindow::searchMode() const
     return index >= 0 && index < static_cast<int>(modes.size()) ? modes[static_cast<std::size_t>(index)]
                                                                  : SearchMode::Hex;
 }
+
+void SearchWindow::enableMatchCase() { matchCaseCheckBox->setEnabled(searchMode() == SearchMode::Ascii); }
 
 void SearchWindow::showBelowHexWindow()
 {
@@ -93,7 +105,8 @@ void SearchWindow::showWithResults()
 void SearchWindow::search()
 {
     const QString typed = patternEdit->text();
-    const SearchPattern pattern = makeSearchPattern(searchMode(), typed.toStdString());
+    const LetterCase letterCase = matchCaseCheckBox->isChecked() ? LetterCase::Match : LetterCase::Ignore;
+    const SearchPattern pattern = makeSearchPattern(searchMode(), typed.toStdString(), letterCase);
     if (!pattern.error.empty()) {
         messages_.show(pattern.error);
         return;
@@ -106,7 +119,7 @@ void SearchWindow::search()
         patternEdit->setText(shown);
 
     // The hits are found before the list changes: an error leaves the last list.
-    SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits);
+    SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits, pattern.letterCase);
     results_->showBelowHexWindow();
     results_->showSearchHits(std::move(found));
 }

@@ -8,6 +8,7 @@
 #include "image/messages.h"
 #include "search/patternsearch.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +29,9 @@ public:
 
     QComboBox* searchModeList;
     QLineEdit* patternEdit;
+    // "Match case", ticked at first; unticked, the letters of an ASCII pattern
+    // match either case. Enabled in the ASCII mode only.
+    QCheckBox* matchCaseCheckBox;
     QPushButton* searchButton;
 
     SearchMode searchMode() const;
@@ -42,6 +46,9 @@ public:
     void showBelowHexWindow();
 
 private:
+    // The box means something for text only.
+    void enableMatchCase();
+
     ByteStore& image_;
     HexWindow& hex_;
     Messages& messages_;

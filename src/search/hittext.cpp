@@ -27,6 +27,11 @@ std::string hitListText(std::span<const Pos> positions)
     return text;
 }
 
+std::string hitCountText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " hit" : " hits");
+}
+
 std::vector<bool> repeatedHits(std::span<const Pos> positions)
 {
     // Equal position texts are equal positions.

@@ -21,6 +21,9 @@ std::string hitPositionText(Pos pos);
 // Each position text followed by CR LF, in the order given; empty for none.
 std::string hitListText(std::span<const Pos> positions);
 
+// How many hits a list holds, in words: "0 hits", "1 hit", "524288 hits".
+std::string hitCountText(std::size_t count);
+
 // One flag per entry: true where its position text repeats an earlier entry's.
 std::vector<bool> repeatedHits(std::span<const Pos> positions);
 

@@ -1,5 +1,6 @@
 #include "search/patternsearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -17,19 +18,31 @@ constexpr const char* notValidAscii = "Error: Not valid ASCII String for searchi
 
 SearchPattern hexPattern(std::string_view text)
 {
-    if (text.empty() || !isHex(text))
+    std::string digits;
+    digits.reserve(text.size() + 1);
+    for (char c : text)
+        if (c != ' ')
+            digits += c;
+    if (digits.empty() || !isHex(digits))
         return {{}, std::string(text), notValidHex};
-    std::string shown = text.size() % 2 != 0 ? "0" + std::string(text) : std::string(text);
-    for (char& c : shown)
+    if (digits.size() % 2 != 0)
+        digits.insert(digits.begin(), '0');
+    for (char& c : digits)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    std::vector<std::uint8_t> bytes(shown.size() / 2);
+    std::vector<std::uint8_t> bytes(digits.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(hexDigitValue(shown[2 * i]) * 16 + hexDigitValue(shown[2 * i + 1]));
+        bytes[i] = static_cast<std::uint8_t>(hexDigitValue(digits[2 * i]) * 16 + hexDigitValue(digits[2 * i + 1]));
+    // Typed in groups: shown in groups of one byte, so the text says how it was read.
+    if (text.find(' ') == std::string_view::npos)
+        return {std::move(bytes), std::move(digits), {}};
+    std::string shown;
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+        shown.append(i == 0 ? "" : " ").append(digits, i, 2);
     return {std::move(bytes), std::move(shown), {}};
 }
 
-SearchPattern asciiPattern(std::string_view text)
+SearchPattern asciiPattern(std::string_view text, LetterCase letterCase)
 {
     ImageTextResult bytes = utf8ToLatin1(text);
     if (bytes.malformed)
@@ -37,7 +50,7 @@ SearchPattern asciiPattern(std::string_view text)
     // A character without a one-byte code is never searched as some other byte.
     if (!bytes.ok())
         return {{}, std::string(text), std::string(notValidAscii) + " \"" + bytes.refused + "\" has no one-byte code."};
-    return {std::vector<std::uint8_t>(bytes.bytes.begin(), bytes.bytes.end()), std::string(text), {}};
+    return {std::vector<std::uint8_t>(bytes.bytes.begin(), bytes.bytes.end()), std::string(text), {}, letterCase};
 }
 
 SearchPattern integerSearchPattern(std::string_view text)
@@ -90,6 +103,38 @@ void findByte(const std::uint8_t* image, std::size_t n, std::uint8_t b, HitSink&
     }
 }
 
+// Bytes compared as they are.
+struct ExactBytes {
+    static std::uint8_t key(std::uint8_t c) { return c; }
+    static bool equal(const std::uint8_t* window, const std::uint8_t* pattern, std::size_t m)
+    {
+        return std::memcmp(window, pattern, m) == 0;
+    }
+};
+
+constexpr bool isUpperLetter(std::size_t c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool isLetter(std::uint8_t c) { return isUpperLetter(c) || (c >= 'a' && c <= 'z'); }
+
+// The byte each byte stands for when letters match either case: A to Z as a to z.
+constexpr std::array<std::uint8_t, 256> foldedBytes = [] {
+    std::array<std::uint8_t, 256> fold{};
+    for (std::size_t c = 0; c < fold.size(); ++c)
+        fold[c] = static_cast<std::uint8_t>(isUpperLetter(c) ? c - 'A' + 'a' : c);
+    return fold;
+}();
+
+// Bytes compared with their letters folded; the pattern is folded already.
+struct FoldedBytes {
+    static std::uint8_t key(std::uint8_t c) { return foldedBytes[c]; }
+    static bool equal(const std::uint8_t* window, const std::uint8_t* pattern, std::size_t m)
+    {
+        for (std::size_t i = 0; i < m; ++i)
+            if (foldedBytes[window[i]] != pattern[i])
+                return false;
+        return true;
+    }
+};
+
 // The skip search. A window [a, a + m) can only hold a hit when its last byte is
 // one of the pattern's bytes; when it is not, no hit covers that byte and the
 // next window to look at starts right after it, m bytes on. That check needs
@@ -97,6 +142,8 @@ void findByte(const std::uint8_t* image, std::size_t n, std::uint8_t b, HitSink&
 // that passes is compared; after a mismatch it moves on by the byte just after
 // it (by m + 1 when that byte is not in the pattern), after a hit it starts
 // right after the hit, so hits never overlap and the leftmost comes first.
+// Bytes::key says which pattern byte an image byte stands for.
+template <typename Bytes>
 void findPattern(const std::uint8_t* image, std::size_t n, const std::uint8_t* pattern, std::size_t m,
                  HitSink& hits)
 {
@@ -104,8 +151,9 @@ void findPattern(const std::uint8_t* image, std::size_t n, const std::uint8_t* p
     std::array<std::size_t, 256> skip{};
     std::array<bool, 256> inPattern{};
     for (std::size_t c = 0; c < skip.size(); ++c) {
-        skip[c] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m) - lastOccurrence[c]);
-        inPattern[c] = lastOccurrence[c] >= 0;
+        const std::int32_t last = lastOccurrence[Bytes::key(static_cast<std::uint8_t>(c))];
+        skip[c] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m) - last);
+        inPattern[c] = last >= 0;
     }
     const std::size_t lastStart = n - m;
     const std::uint8_t* const windowEnds = image + (m - 1);  // windowEnds[a]: last byte of window a
@@ -115,7 +163,7 @@ void findPattern(const std::uint8_t* image, std::size_t n, const std::uint8_t* p
             a += m;
         if (a > lastStart)
             break;
-        if (std::memcmp(image + a, pattern, m) == 0) {
+        if (Bytes::equal(image + a, pattern, m)) {
             if (!hits.add(a))
                 break;
             a += m;
@@ -157,7 +205,8 @@ std::array<std::int32_t, 256> buildLastOccurrence(std::span<const std::uint8_t> 
     return last;
 }
 
-SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits)
+SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
+                    LetterCase letterCase)
 {
     const std::size_t n = image.size();
     const std::size_t m = pattern.size();
@@ -165,26 +214,33 @@ SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::ui
     if (m == 0 || m > n)
         return found;
     HitSink sink{found.hitPositions, maxHits};
-    if (m == 1)
+    // A pattern without letters is matched exactly either way, at the exact search's speed.
+    if (letterCase == LetterCase::Ignore && std::ranges::any_of(pattern, isLetter)) {
+        std::vector<std::uint8_t> folded(pattern.begin(), pattern.end());
+        for (std::uint8_t& b : folded)
+            b = foldedBytes[b];
+        findPattern<FoldedBytes>(image.data(), n, folded.data(), m, sink);
+    } else if (m == 1)
         findByte(image.data(), n, pattern[0], sink);
     else
-        findPattern(image.data(), n, pattern.data(), m, sink);
+        findPattern<ExactBytes>(image.data(), n, pattern.data(), m, sink);
     found.cut = sink.cut;
     return found;
 }
 
-std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern)
+std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern,
+                         LetterCase letterCase)
 {
-    return findHits(image, pattern, SIZE_MAX).hitPositions;
+    return findHits(image, pattern, SIZE_MAX, letterCase).hitPositions;
 }
 
-SearchPattern makeSearchPattern(SearchMode mode, std::string_view text)
+SearchPattern makeSearchPattern(SearchMode mode, std::string_view text, LetterCase letterCase)
 {
     switch (mode) {
     case SearchMode::Hex:
         return hexPattern(text);
     case SearchMode::Ascii:
-        return asciiPattern(text);
+        return asciiPattern(text, letterCase);
     case SearchMode::Integer:
         return integerSearchPattern(text);
     }

@@ -18,6 +18,10 @@ namespace sorvane {
 // How the typed pattern is read. The list shows "HEX", "ASCII" and "INTEGER".
 enum class SearchMode { Hex, Ascii, Integer };
 
+// Whether a search tells an upper-case ASCII letter from its lower-case one.
+// Only the 26 letters A to Z fold; every other byte is matched as it is.
+enum class LetterCase { Match, Ignore };
+
 // Every character is a decimal digit 0 to 9 (the empty text too).
 bool isDecimal(std::string_view text);
 
@@ -45,21 +49,29 @@ struct SearchHits {
 // never overlap: after a hit the next one is looked for right after it, so four
 // 00 bytes searched for 00 00 give 0 and 2. An empty pattern, or one longer
 // than the image, gives no hits. The image is only read.
-std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern);
+std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern,
+                         LetterCase letterCase = LetterCase::Match);
 // The same, but only the first maxHits hits; `cut` tells whether there are more.
-SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits);
+SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
+                    LetterCase letterCase = LetterCase::Match);
 
 // What a search makes of the typed text.
 struct SearchPattern {
     std::vector<std::uint8_t> bytes;  // empty: there is nothing to search for
     std::string shownText;            // the text as the pattern edit shows it afterwards
     std::string error;                // not empty: tell the user and change nothing
+    LetterCase letterCase = LetterCase::Match;  // how findHits compares the bytes
 };
 
 // `text` is UTF-8. HEX: hex digits in either case, an odd count gets a leading 0
 // and the text is shown in upper case ("abc" becomes "0ABC", the bytes 0A BC).
+// Spaces count for nothing ("55 aa" is 55 AA; "5 5a" is 05 5A); a text with
+// spaces is shown as its bytes with one space between them ("55 AA", "05 5A").
+// Any other character that is not a hex digit, a tab too, makes the text invalid.
 // ASCII: one byte per character, code = byte value; a character above 255 has no
-// byte and is reported. INTEGER: digits only, 0 to 2147483647, as integerPattern.
-SearchPattern makeSearchPattern(SearchMode mode, std::string_view text);
+// byte and is reported; `letterCase` says whether its letters match either case
+// (for HEX and INTEGER bytes are always matched as they are). INTEGER: digits
+// only, 0 to 2147483647, as integerPattern.
+SearchPattern makeSearchPattern(SearchMode mode, std::string_view text, LetterCase letterCase = LetterCase::Match);
 
 }  // namespace sorvane

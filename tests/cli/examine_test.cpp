@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliSearch,
     ::testing::Values(
         SearchCase{"HexInEitherCase", BiosBuilder().bytes(), {"--hex", "c800"}, "000000BB  core clock\n"},
+        SearchCase{"HexWithSpaces", BiosBuilder().bytes(), {"--hex", "7c 08 00 c8"}, "000000B8  core clock PLL, core clock\n"},
         SearchCase{"IntegerLowByteFirst", BiosBuilder().bytes(), {"--int", "305"}, "00000093  memory clock\n"},
         SearchCase{"Text", BiosBuilder().bytes(), {"--text", "XGI"}, "000002DC  product\n"},
         SearchCase{"HitOverSeveralFields", BiosBuilder().bytes(), {"--hex", "7C0800C8"},
@@ -66,6 +67,7 @@ TEST_P(CliSearchError, GivesTheSearchWindowsMessageAndExitsWithTwo)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliSearchError,
     ::testing::Values(SearchError{"Hex", {"--hex", "12G4"}, "Error: Not valid HEX String for searching.\n"},
+                      SearchError{"HexOnlySpaces", {"--hex", "  "}, "Error: Not valid HEX String for searching.\n"},
                       SearchError{"Integer", {"--int", "12a"}, "Error: Not valid INTEGER String for searching.\n"},
                       SearchError{"IntegerTooLarge", {"--int", "2147483648"}, "Error: Not an Integer value!\n"},
                       SearchError{"EmptyText", {"--text", ""}, "Nothing to search for: the text is empty.\n"},

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -99,6 +100,15 @@ class TestSearch : public QObject {
             if (w_->hex.isHitMarked(p))
                 positions.push_back(p);
         return positions;
+    }
+
+    // The rows of the selected entries, and the entry with the focus.
+    std::pair<QList<int>, int> selectedEntry() const
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : w_->results.hitList->selectionModel()->selectedIndexes())
+            rows << index.row();
+        return {rows, w_->results.hitList->currentIndex().row()};
     }
 
     void clickEntry(int row, Qt::KeyboardModifiers modifiers = {})
@@ -269,6 +279,7 @@ private slots:
         QVERIFY(!w.hex.isHitMarked(static_cast<Pos>(maxListedHits)));
         QVERIFY(w.results.noteLabel->isVisible());
         QCOMPARE(w.results.noteLabel->text(), QString("Only the first 10000000 hits are listed."));
+        QCOMPARE(w.results.windowTitle(), QString("Search results: 10000000 hits, more not listed"));
         QVERIFY(w.results.hitList->isVisible());
     }
 
@@ -291,13 +302,15 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("shown");  // the pattern edit's text after the search
 
-        // The image holds "Sorvane" at 100, 2C 01 (300) at 10 and 1F at 31.
-        QTest::newRow("ascii") << int(SearchMode::Ascii) << "Sorvane" << QStringList{"00000064"};
-        QTest::newRow("ascii is case-sensitive") << int(SearchMode::Ascii) << "sorvane" << QStringList{};
-        QTest::newRow("integer, two bytes") << int(SearchMode::Integer) << "300" << QStringList{"0000000A"};
-        QTest::newRow("integer, one byte") << int(SearchMode::Integer) << "031" << QStringList{"0000001F"};
-        QTest::newRow("hex, one digit") << int(SearchMode::Hex) << "c" << QStringList{"0000000C"};
+        // The image holds "Sorvane" at 100, "SORVANE" at 150, 2C 01 (300) at 10 and 1F at 31.
+        QTest::newRow("ascii") << int(SearchMode::Ascii) << "Sorvane" << QStringList{"00000064"} << "Sorvane";
+        QTest::newRow("ascii is case-sensitive") << int(SearchMode::Ascii) << "sorvane" << QStringList{} << "sorvane";
+        QTest::newRow("integer, two bytes") << int(SearchMode::Integer) << "300" << QStringList{"0000000A"} << "300";
+        QTest::newRow("integer, one byte") << int(SearchMode::Integer) << "031" << QStringList{"0000001F"} << "031";
+        QTest::newRow("hex, one digit") << int(SearchMode::Hex) << "c" << QStringList{"0000000C"} << "0C";
+        QTest::newRow("hex with spaces") << int(SearchMode::Hex) << "2c  01 " << QStringList{"0000000A"} << "2C 01";
     }
 
     void modes()
@@ -305,11 +318,38 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
+        QFETCH(QString, shown);
         Windows& w = open(200, {10}, {0x2C, 0x01});
         writeChars(w.image, "Sorvane", 100);
+        writeChars(w.image, "SORVANE", 150);
+        QVERIFY(w.search.matchCaseCheckBox->isChecked());
         type(static_cast<SearchMode>(mode), typed);
         QVERIFY(w.messages.shown.empty());
         QCOMPARE(entries(), found);
+        QCOMPARE(w.search.patternEdit->text(), shown);
+    }
+
+    // "Match case" unticked: the letters of a text match either case, other bytes
+    // as they are; the box means nothing for hex digits and is disabled there.
+    void matchCaseOff()
+    {
+        Windows& w = open(200);
+        writeChars(w.image, "XGI xgi XgI [{ XG", 100);
+        QVERIFY(!w.search.matchCaseCheckBox->isEnabled());  // HEX at first
+        w.search.searchModeList->setCurrentIndex(int(SearchMode::Ascii));
+        QVERIFY(w.search.matchCaseCheckBox->isEnabled());
+        QTest::mouseClick(w.search.matchCaseCheckBox, Qt::LeftButton);
+        QVERIFY(!w.search.matchCaseCheckBox->isChecked());
+
+        type(SearchMode::Ascii, "xGi");
+        QCOMPARE(entries(), QStringList({"00000064", "00000068", "0000006C"}));
+        // [ is 32 below {, as X is below x, but neither is a letter.
+        type(SearchMode::Ascii, "[");
+        QCOMPARE(entries(), QStringList({"0000005B", "00000070"}));
+        // 58 is the byte of X, not the letter: x (78) is not a hit.
+        type(SearchMode::Hex, "58");
+        QVERIFY(!w.search.matchCaseCheckBox->isEnabled());
+        QCOMPARE(entries(), QStringList({"00000058", "00000064", "0000006C", "00000073"}));
     }
 
     void refusedInputChangesNothing_data()
@@ -318,7 +358,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("hex, not a digit") << int(SearchMode::Hex) << "12 34" << notHex;
+        QTest::newRow("hex, not a digit") << int(SearchMode::Hex) << "12 3G" << notHex;
         QTest::newRow("hex, empty") << int(SearchMode::Hex) << "" << notHex;
         QTest::newRow("integer, sign") << int(SearchMode::Integer) << "-1"
                                        << "Error: Not valid INTEGER String for searching.";
@@ -420,6 +460,110 @@ private slots:
         QCOMPARE(w.hex.hitMarks().size(), 400);
         QVERIFY(marked().empty());
         QCOMPARE(w.results.hitPositions, (std::vector<Pos>{2, 6, 300}));
+    }
+
+    // The caption counts the entries: after each search, and as entries go.
+    void captionCountsTheHits()
+    {
+        Windows& w = open(400, {6, 40, 300});
+        type(SearchMode::Hex, "ABCD");
+        QCOMPARE(w.results.windowTitle(), QString("Search results: 3 hits"));
+        clickEntry(1);
+        w.results.removeSelectedAction->trigger();
+        QCOMPARE(w.results.windowTitle(), QString("Search results: 2 hits"));
+        type(SearchMode::Hex, "ABCD0202");
+        QCOMPARE(w.results.windowTitle(), QString("Search results: 0 hits"));
+        writeChars(w.image, "XGI", 100);
+        type(SearchMode::Ascii, "XGI");
+        QCOMPARE(w.results.windowTitle(), QString("Search results: 1 hit"));
+        w.results.clearListAction->trigger();
+        QCOMPARE(w.results.windowTitle(), QString("Search results: 0 hits"));
+        // A new image has had no search.
+        w.hex.showNewImage();
+        QCOMPARE(w.results.windowTitle(), QString("Search results"));
+    }
+
+    // F3 and Shift+F3 from the hex view, the results list and the search window:
+    // the caret to the hit after / before it, that entry selected, a word in the
+    // status bar when it wraps round; the bytes stay as they are.
+    void findNextAndPrevious()
+    {
+        Windows& w = open(400, {6, 40, 300});
+        const std::vector<std::uint8_t> before = sorvane::test::contents(w.image);
+        HexEditor* editor = w.hex.hexEditor;
+        type(SearchMode::Hex, "ABCD");
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(w.hex.findNextAction->isEnabled());
+        QCOMPARE(editor->caretPosition(), 6);
+
+        struct Step {
+            Qt::KeyboardModifiers modifiers;
+            Pos caret;
+            int row;
+            QString note;
+        };
+        const auto press = [&](QWidget* where, const Step& step) {
+            QTest::keyClick(where, Qt::Key_F3, step.modifiers);
+            QCOMPARE(editor->caretPosition(), step.caret);
+            QCOMPARE(selectedEntry(), std::make_pair(QList<int>{step.row}, step.row));
+            QVERIFY(w.hex.statusBar->currentMessage().startsWith("Position: " + editor->positionText(step.caret) + "  "));
+            QCOMPARE(w.hex.searchNoteLabel->text(), step.note);
+        };
+        press(editor, {Qt::NoModifier, 40, 1, ""});
+        press(editor, {Qt::NoModifier, 300, 2, ""});
+        press(editor, {Qt::NoModifier, 6, 0, "Search wrapped to the start."});
+        press(editor, {Qt::ShiftModifier, 300, 2, "Search wrapped to the end."});
+        press(editor, {Qt::ShiftModifier, 40, 1, ""});
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        // From the results list, which keeps the keyboard.
+        w.results.activateWindow();
+        w.results.hitList->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w.results.hitList);
+        press(w.results.hitList, {Qt::NoModifier, 300, 2, ""});
+        QCOMPARE(QApplication::focusWidget(), w.results.hitList);
+        // From the search window.
+        w.search.activateWindow();
+        w.search.patternEdit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w.search.patternEdit);
+        press(w.search.patternEdit, {Qt::NoModifier, 6, 0, "Search wrapped to the start."});
+        QCOMPARE(w.search.patternEdit->text(), QString("ABCD"));
+        // The word goes after a few seconds, so the word's value shows again in a narrow window.
+        QTRY_COMPARE_WITH_TIMEOUT(w.hex.searchNoteLabel->text(), QString(), 5000);
+        press(w.search.patternEdit, {Qt::NoModifier, 40, 1, ""});
+        press(w.search.patternEdit, {Qt::NoModifier, 300, 2, ""});
+        press(w.search.patternEdit, {Qt::NoModifier, 6, 0, "Search wrapped to the start."});
+
+        // The word goes once the caret moves on.
+        w.hex.activateWindow();
+        editor->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QCOMPARE(w.hex.searchNoteLabel->text(), QString());
+        // From a hit's middle, Find Previous goes to its start.
+        press(editor, {Qt::ShiftModifier, 6, 0, ""});
+        QCOMPARE(sorvane::test::contents(w.image), before);
+    }
+
+    // Without entries the keys do nothing; the caret stays.
+    void findNextWithoutHits()
+    {
+        Windows& w = open(64, {10});
+        HexEditor* editor = w.hex.hexEditor;
+        QVERIFY(!w.hex.findNextAction->isEnabled());
+        QVERIFY(!w.hex.findPreviousAction->isEnabled());
+        type(SearchMode::Hex, "ABCD");
+        QVERIFY(w.hex.findNextAction->isEnabled());
+        w.results.clearListAction->trigger();
+        QVERIFY(!w.hex.findNextAction->isEnabled());
+        w.hex.activateWindow();
+        editor->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        editor->moveCaret(20, CaretOrigin::Start);
+        QTest::keyClick(editor, Qt::Key_F3);
+        QTest::keyClick(editor, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(editor->caretPosition(), 20);
+        QCOMPARE(w.hex.searchNoteLabel->text(), QString());
     }
 
     // A one-byte pattern in a megabyte of 0 and 1 bytes: about half a million entries.

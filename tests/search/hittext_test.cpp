@@ -33,3 +33,11 @@ TEST(HitText, RepeatsAreTheLaterEntriesOfEqualPositions)
               (std::vector<bool>{false, false, true, false, true, true}));
     EXPECT_EQ(repeatedHits(std::vector<Pos>{0x00000005, 0x10000005}), (std::vector<bool>{false, false}));
 }
+
+TEST(HitText, CountSaysHitOnlyForOne)
+{
+    EXPECT_EQ(hitCountText(0), "0 hits");
+    EXPECT_EQ(hitCountText(1), "1 hit");
+    EXPECT_EQ(hitCountText(3), "3 hits");
+    EXPECT_EQ(hitCountText(524288), "524288 hits");
+}

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,7 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"one digit", SearchMode::Hex, "7", {0x07}, "07", ""},
                       PatternCase{"empty", SearchMode::Hex, "", {}, "", notHex},
                       PatternCase{"not a hex digit", SearchMode::Hex, "5g", {}, "5g", notHex},
-                      PatternCase{"space between bytes", SearchMode::Hex, "55 AA", {}, "55 AA", notHex},
+                      PatternCase{"spaces between bytes", SearchMode::Hex, "55 aa 00", {0x55, 0xAA, 0x00}, "55 AA 00", ""},
+                      PatternCase{"spaces anywhere", SearchMode::Hex, " 5 5aa  ", {0x55, 0xAA}, "55 AA", ""},
+                      PatternCase{"spaces, odd count", SearchMode::Hex, "5 5a", {0x05, 0x5A}, "05 5A", ""},
+                      PatternCase{"only spaces", SearchMode::Hex, "   ", {}, "   ", notHex},
+                      PatternCase{"a tab is not a space", SearchMode::Hex, "55\tAA", {}, "55\tAA", notHex},
+                      PatternCase{"no-break space is not a space", SearchMode::Hex, "55\xC2\xA0" "AA", {},
+                                  "55\xC2\xA0" "AA", notHex},
                       PatternCase{"non-ASCII digit", SearchMode::Hex, "\xEF\xBC\x91", {}, "\xEF\xBC\x91", notHex}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -153,31 +160,78 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"no hit, no room", {1}, {9}, 0, {1}, false}),
     [](const auto& info) { return std::to_string(info.index); });
 
-// Every hit the plain left-to-right scan finds, and no other, on many small
-// images over few byte values, where near misses and runs are common.
-TEST(FindAll, AgreesWithThePlainScan)
+// The plain left-to-right scan the search must agree with, bytes compared by `same`.
+template <typename Same>
+std::vector<Pos> plainScan(const Bytes& image, const Bytes& pattern, Same same)
+{
+    std::vector<Pos> hits{static_cast<Pos>(pattern.size())};
+    for (std::size_t a = 0; a + pattern.size() <= image.size();) {
+        if (std::equal(pattern.begin(), pattern.end(), image.begin() + static_cast<std::ptrdiff_t>(a), same)) {
+            hits.push_back(static_cast<Pos>(a));
+            a += pattern.size();
+        } else {
+            ++a;
+        }
+    }
+    return hits;
+}
+
+// Random images and patterns of a few byte values from `alphabet`, where near
+// misses and runs are common.
+template <typename Check>
+void forRandomCases(const Bytes& alphabet, Check check)
 {
     std::mt19937 random(20240917);
     for (int round = 0; round < 20000; ++round) {
-        const int alphabet = 1 + static_cast<int>(random() % 3);
+        const std::size_t letters = 1 + random() % alphabet.size();
         Bytes image(random() % 40);
         for (auto& b : image)
-            b = static_cast<std::uint8_t>(random() % alphabet);
+            b = alphabet[random() % letters];
         Bytes pattern(1 + random() % 5);
         for (auto& b : pattern)
-            b = static_cast<std::uint8_t>(random() % alphabet);
-
-        std::vector<Pos> expected{static_cast<Pos>(pattern.size())};
-        for (std::size_t a = 0; a + pattern.size() <= image.size();) {
-            if (std::equal(pattern.begin(), pattern.end(), image.begin() + static_cast<std::ptrdiff_t>(a))) {
-                expected.push_back(static_cast<Pos>(a));
-                a += pattern.size();
-            } else {
-                ++a;
-            }
-        }
-        ASSERT_EQ(findAll(image, pattern), expected) << "round " << round;
+            b = alphabet[random() % letters];
+        check(image, pattern, round);
     }
+}
+
+// Every hit the plain left-to-right scan finds, and no other.
+TEST(FindAll, AgreesWithThePlainScan)
+{
+    forRandomCases({0, 1, 2}, [](const Bytes& image, const Bytes& pattern, int round) {
+        ASSERT_EQ(findAll(image, pattern), plainScan(image, pattern, std::equal_to<>())) << "round " << round;
+    });
+}
+
+// The same with letters that match either case: every letter, and the bytes
+// that sit 32 away from a letter without being one.
+TEST(FindAll, IgnoringLetterCaseAgreesWithThePlainScan)
+{
+    const auto fold = [](std::uint8_t b) { return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b; };
+    const auto sameLetter = [fold](std::uint8_t a, std::uint8_t b) { return fold(a) == fold(b); };
+    forRandomCases({'a', 'A', 'z', 'Z', '@', '`', 0xC1, 0xE1}, [&](const Bytes& image, const Bytes& pattern, int round) {
+        ASSERT_EQ(findAll(image, pattern, LetterCase::Ignore), plainScan(image, pattern, sameLetter))
+            << "round " << round;
+    });
+}
+
+TEST(FindAll, IgnoringLetterCaseFoldsOnlyTheAsciiLetters)
+{
+    const Bytes image{'X', 'G', 'I', 0, 'x', 'g', 'i', 0, 'X', 'g', 'I', 0, 0xC9, 0xE9, '[', '{'};
+    EXPECT_EQ(findAll(image, Bytes{'x', 'G', 'i'}, LetterCase::Ignore), (std::vector<Pos>{3, 0, 4, 8}));
+    EXPECT_EQ(findAll(image, Bytes{'x', 'G', 'i'}, LetterCase::Match), (std::vector<Pos>{3}));
+    EXPECT_EQ(findAll(image, Bytes{'g'}, LetterCase::Ignore), (std::vector<Pos>{1, 1, 5, 9}));
+    // Latin-1 letters and the brackets 32 apart are not letters that fold.
+    EXPECT_EQ(findAll(image, Bytes{0xE9}, LetterCase::Ignore), (std::vector<Pos>{1, 13}));
+    EXPECT_EQ(findAll(image, Bytes{'['}, LetterCase::Ignore), (std::vector<Pos>{1, 14}));
+}
+
+TEST(MakeSearchPattern, OnlyTextLetsLettersMatchEitherCase)
+{
+    EXPECT_EQ(makeSearchPattern(SearchMode::Ascii, "xgi", LetterCase::Ignore).letterCase, LetterCase::Ignore);
+    EXPECT_EQ(makeSearchPattern(SearchMode::Ascii, "xgi").letterCase, LetterCase::Match);
+    // Hex digits and numbers stand for bytes, not letters.
+    EXPECT_EQ(makeSearchPattern(SearchMode::Hex, "41", LetterCase::Ignore).letterCase, LetterCase::Match);
+    EXPECT_EQ(makeSearchPattern(SearchMode::Integer, "65", LetterCase::Ignore).letterCase, LetterCase::Match);
 }
 
 TEST(BuildLastOccurrence, KeepsTheLastIndexOfEachByte)

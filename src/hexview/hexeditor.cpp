@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "hexview/rowwidth.h"
+#include "image/bytetext.h"
 #include "image/imageops.h"
 
 namespace sorvane {
@@ -67,8 +68,7 @@ void HexEditor::prepareTexts()
         target.prepare(QTransform(), font_);
     };
     for (int b = 0; b < 256; ++b) {
-        // Control codes, DEL and the C1 controls have no visible glyph: they show as '.'.
-        const bool visible = b >= 32 && !(b >= 127 && b < 160);
+        const bool visible = hasGlyph(static_cast<std::uint8_t>(b));
         prepareText(hexTexts_[static_cast<std::size_t>(b)], QString::fromStdString(toHex(static_cast<std::uint32_t>(b), 2)));
         prepareText(charTexts_[static_cast<std::size_t>(b)],
                     QString(QChar(visible ? static_cast<char16_t>(b) : u'.')));
@@ -313,6 +313,36 @@ std::string HexEditor::selectedBytesAsText() const
     if (!selecting_ || store_.empty())
         return {};
     return readChars(store_, selectionStart(), selectionEnd() - selectionStart() + 1);
+}
+
+std::string HexEditor::selectedBytesAs(CopyForm form) const
+{
+    if (!selecting_ || store_.empty())
+        return {};
+    const Pos start = selectionStart();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(selectionEnd() - start + 1));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = store_.readByte(start + static_cast<Pos>(i));
+    return formatBytes(bytes, form);
+}
+
+void HexEditor::selectAll()
+{
+    if (store_.byteCount() > 0)
+        setSelection(0, store_.byteCount() - 1);
+}
+
+PastePlace HexEditor::placePaste(std::size_t count) const
+{
+    const ByteRange selection{selectionStart(), selectionEnd() - selectionStart() + 1};
+    return sorvane::placePaste(store_.byteCount(), caret_, selecting_ ? &selection : nullptr, store_.insertMode(),
+                               count);
+}
+
+void HexEditor::paste(const PastePlace& place, std::span<const std::uint8_t> bytes)
+{
+    pasteBytes(store_, place, bytes);
+    finishEdit(qint64{place.pos} + static_cast<qint64>(bytes.size()));
 }
 
 Pos HexEditor::cellToPosition(int col, int row) const
@@ -570,9 +600,15 @@ void HexEditor::mouseReleaseEvent(QMouseEvent* event)
 void HexEditor::removeRange(Pos pos, Pos count, Pos caretAfter)
 {
     store_.removeBytes(pos, count);
+    finishEdit(caretAfter);
+}
+
+void HexEditor::finishEdit(qint64 caretAfter)
+{
     selecting_ = false;
+    endPendingByte();
     lastEditJoin_ = StepJoin::Separate;
-    caret_ = std::clamp<Pos>(caretAfter, 0, lastCaretPosition());
+    caret_ = static_cast<Pos>(std::clamp<qint64>(caretAfter, 0, lastCaretPosition()));
     ensureCaretVisible();
     viewport()->update();
     emit changed();
@@ -580,6 +616,8 @@ void HexEditor::removeRange(Pos pos, Pos count, Pos caretAfter)
 
 void HexEditor::removeSelection()
 {
+    if (!selecting_ || !store_.insertMode() || store_.empty())
+        return;
     removeRange(selectionStart(), selectionEnd() - selectionStart() + 1, selectionStart());
 }
 
@@ -702,7 +740,7 @@ void HexEditor::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_A:
         if (ctrl && n > 0) {
-            setSelection(0, n - 1);
+            selectAll();
             return;
         }
         break;

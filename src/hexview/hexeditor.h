@@ -21,6 +21,7 @@
 #include <string>
 
 #include "image/bytestore.h"
+#include "image/bytetext.h"
 #include "image/layout.h"
 
 class QPainter;
@@ -74,6 +75,19 @@ public:
     bool isSelected(Pos pos) const;
     std::string selectedBytesAsHex() const;
     std::string selectedBytesAsText() const;  // one char per byte, unconverted
+    // The selected bytes in one of the "Copy As" forms (UTF-8); empty without a selection.
+    std::string selectedBytesAs(CopyForm form) const;
+    // Selects every byte; nothing in an empty image.
+    void selectAll();
+    // Takes the selected bytes out (insert mode only; the length may not change
+    // in overwrite mode). One edit: `changed` is emitted once.
+    void removeSelection();
+
+    // Where `count` pasted bytes would go: over the selection or at the caret.
+    PastePlace placePaste(std::size_t count) const;
+    // Writes pasted bytes where `place` says (placePaste's answer, not too long)
+    // and puts the caret after them. One edit: `changed` is emitted once.
+    void paste(const PastePlace& place, std::span<const std::uint8_t> bytes);
 
     Pos cellToPosition(int col, int row) const;
     QString positionText(Pos pos) const;
@@ -161,7 +175,9 @@ private:
     HitResult hitTest(const QPoint& point) const;
     bool typeCharacter(const QString& text);
     void removeRange(Pos pos, Pos count, Pos caretAfter);
-    void removeSelection();
+    // After an edit of the view's own: caret at `caretAfter`, no selection, no
+    // digit pending, and `changed` emitted.
+    void finishEdit(qint64 caretAfter);
     void paintRow(QPainter& painter, qint64 row, int y) const;
     int hexX(int index) const;
     int charX(int index) const;

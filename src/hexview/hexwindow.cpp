@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "hexview/rowwidth.h"
 #include "image/imageops.h"
@@ -25,6 +26,8 @@ QString shortened(const QString& text)
     constexpr qsizetype longest = 40;
     return text.size() <= longest ? text : text.left(longest) + QStringLiteral("\u2026");
 }
+
+QString byteCountText(qint64 n) { return n == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(n); }
 
 }  // namespace
 
@@ -52,36 +55,7 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     layout->addWidget(hexEditor, 1);
     layout->addWidget(statusBar);
 
-    contextMenu = new QMenu(this);
-    copyAsHexAction = contextMenu->addAction(QStringLiteral("Copy as HEX"));
-    copyAsAsciiAction = contextMenu->addAction(QStringLiteral("Copy as ASCII"));
-    contextMenu->addSeparator();
-    searchAction = contextMenu->addAction(QStringLiteral("Search..."));
-    searchAction->setEnabled(false);
-    goToOffsetAction = contextMenu->addAction(QStringLiteral("Go to offset..."));
-    // The keys work wherever the focus is inside the window, menu open or not.
-    copyAsHexAction->setShortcut(QKeySequence::Copy);
-    searchAction->setShortcut(QKeySequence::Find);
-    goToOffsetAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    // The results window does their work; it adds them to the search windows too.
-    findNextAction = new QAction(QStringLiteral("Find Next"), this);
-    findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
-    findNextAction->setEnabled(false);
-    findPreviousAction = new QAction(QStringLiteral("Find Previous"), this);
-    findPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    findPreviousAction->setEnabled(false);
-    for (QAction* action : {copyAsHexAction, searchAction, goToOffsetAction, findNextAction, findPreviousAction}) {
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    }
-    hexEditor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(hexEditor, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { contextMenu->popup(hexEditor->viewport()->mapToGlobal(at)); });
-
-    connect(copyAsHexAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { copySelectionAsHex(); }); });
-    connect(copyAsAsciiAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { copySelectionAsAscii(); }); });
-    connect(searchAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { showSearch(); }); });
-    connect(goToOffsetAction, &QAction::triggered, this, [this] { guarded(messages_, [this] { goToOffset(); }); });
+    buildContextMenu();
     // A click, a typed character and a released key all bring the status bar up to date.
     const auto update = [this] { guarded(messages_, [this] { updateStatusBar(); }); };
     connect(hexEditor, &HexEditor::clicked, this, update);
@@ -93,6 +67,69 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     // Narrow enough for one byte per row, never so narrow that the row rule refuses.
     setMinimumWidth(rowRuleGutter + 2 * rowRuleByteWidth);
     resize(408, 504);
+}
+
+void HexWindow::buildContextMenu()
+{
+    contextMenu = new QMenu(this);
+    // An item of the menu that runs `command`; with `keys`, they work wherever the
+    // focus is inside the window, menu open or not.
+    const auto addItem = [this](QMenu* menu, const QString& text, const QKeySequence& keys, auto command) {
+        QAction* action = menu->addAction(text);
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, command] { guarded(messages_, [this, command] { command(this); }); });
+        return action;
+    };
+
+    // Editing: the selection and the clipboard.
+    cutAction = addItem(contextMenu, QStringLiteral("Cut"), QKeySequence::Cut, std::mem_fn(&HexWindow::cutSelection));
+    copyAsHexAction = addItem(contextMenu, QStringLiteral("Copy as HEX"), QKeySequence::Copy,
+                              std::mem_fn(&HexWindow::copySelectionAsHex));
+    copyAsAsciiAction =
+        addItem(contextMenu, QStringLiteral("Copy as ASCII"), {}, std::mem_fn(&HexWindow::copySelectionAsAscii));
+    copyAsMenu = contextMenu->addMenu(QStringLiteral("Copy As"));
+    const auto copyAs = [](CopyForm form) { return [form](HexWindow* w) { w->copySelectionAs(form); }; };
+    copyAsSpacedHexAction = addItem(copyAsMenu, QStringLiteral("Hex with Spaces"), {}, copyAs(CopyForm::SpacedHex));
+    copyAsCArrayAction = addItem(copyAsMenu, QStringLiteral("C Array"), {}, copyAs(CopyForm::CArray));
+    copyAsPlainTextAction = addItem(copyAsMenu, QStringLiteral("Plain Text"), {}, copyAs(CopyForm::PlainText));
+    pasteAction = addItem(contextMenu, QStringLiteral("Paste"), QKeySequence::Paste, std::mem_fn(&HexWindow::paste));
+    contextMenu->addSeparator();
+    selectAllAction = addItem(contextMenu, QStringLiteral("Select All"), QKeySequence::SelectAll,
+                              [](HexWindow* w) { w->hexEditor->selectAll(); w->updateStatusBar(); });
+    contextMenu->addSeparator();
+
+    // The window's commands. Further window actions (finding the next hit) are
+    // appended below these, with addItem, so their keys work in the whole window.
+    searchAction = addItem(contextMenu, QStringLiteral("Search..."), QKeySequence::Find, std::mem_fn(&HexWindow::showSearch));
+    searchAction->setEnabled(false);
+    goToOffsetAction = addItem(contextMenu, QStringLiteral("Go to offset..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+                               std::mem_fn(&HexWindow::goToOffset));
+    // The results window does their work; it adds them to the search windows too.
+    findNextAction = contextMenu->addAction(QStringLiteral("Find Next"));
+    findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
+    findPreviousAction = contextMenu->addAction(QStringLiteral("Find Previous"));
+    findPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    for (QAction* action : {findNextAction, findPreviousAction}) {
+        action->setEnabled(false);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+
+    updateEditActions();
+    hexEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(hexEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        updateEditActions();
+        contextMenu->popup(hexEditor->viewport()->mapToGlobal(at));
+    });
+}
+
+void HexWindow::updateEditActions()
+{
+    cutAction->setEnabled(image_.insertMode() && hexEditor->hasSelection());
 }
 
 void HexWindow::showEvent(QShowEvent* event)
@@ -159,6 +196,7 @@ void HexWindow::showSearchNote(const QString& text)
 
 void HexWindow::updateModeAndSelection()
 {
+    updateEditActions();
     modeLabel->setText(image_.insertMode() ? QStringLiteral("INS") : QStringLiteral("OVR"));
     if (hexEditor->hasSelection()) {
         const qint64 length = qint64{hexEditor->selectionEnd()} - hexEditor->selectionStart() + 1;
@@ -206,6 +244,58 @@ void HexWindow::copyText(const std::string& text)
 void HexWindow::copySelectionAsHex() { copyText(hexEditor->selectedBytesAsHex()); }
 
 void HexWindow::copySelectionAsAscii() { copyText(hexEditor->selectedBytesAsText()); }
+
+void HexWindow::copySelectionAs(CopyForm form)
+{
+    clipboard_.setText(QString::fromStdString(hexEditor->selectedBytesAs(form)));
+}
+
+void HexWindow::cutSelection()
+{
+    if (!image_.insertMode() || !hexEditor->hasSelection())
+        return;
+    copySelectionAsHex();
+    hexEditor->removeSelection();
+    updateStatusBar();
+}
+
+void HexWindow::paste()
+{
+    if (!hexEditor->isEnabled())
+        return;
+    const std::string text = clipboard_.text().toStdString();
+    if (text.empty()) {
+        tell(QStringLiteral("Nothing to paste: the clipboard holds no text."));
+        return;
+    }
+    const PastedBytes pasted = hexEditor->charColumnActive() ? parsePastedText(text) : parsePastedHex(text);
+    if (!pasted.ok()) {
+        tell(QString::fromStdString(pasted.error));
+        return;
+    }
+    const PastePlace place = hexEditor->placePaste(pasted.bytes.size());
+    if (!acceptPastePlace(place, pasted.bytes.size()))
+        return;
+    hexEditor->paste(place, pasted.bytes);
+    updateStatusBar();
+}
+
+bool HexWindow::acceptPastePlace(const PastePlace& place, std::size_t count)
+{
+    if (place.tooLong) {
+        tell(QStringLiteral("Cannot paste %1 bytes: the image would grow past 2 GiB, the most it can hold.").arg(count));
+        return false;
+    }
+    if (place.pastEnd == 0)
+        return true;
+    if (!prompts_)
+        return false;
+    const QString question =
+        QStringLiteral("The pasted %1 from %2 on run %3 past the end of the image. Grow the image by %3 to hold them?")
+            .arg(byteCountText(static_cast<qint64>(count)), hexEditor->positionText(place.pos),
+                 byteCountText(place.pastEnd));
+    return prompts_->choose(this, question, {QStringLiteral("Grow Image"), QStringLiteral("Cancel")}) == 0;
+}
 
 void HexWindow::showSearch() { emit searchRequested(); }
 

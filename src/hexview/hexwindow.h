@@ -33,8 +33,15 @@ public:
     QLabel* modeLabel;       // "OVR" or "INS"
     QLabel* searchNoteLabel;  // a word on the last Find Next / Find Previous, e.g. that it wrapped
     QMenu* contextMenu;
-    QAction* copyAsHexAction;
+    QAction* cutAction;          // insert mode only, with a selection
+    QAction* copyAsHexAction;    // Ctrl+C
     QAction* copyAsAsciiAction;
+    QMenu* copyAsMenu;           // "Copy As": the selection in other forms
+    QAction* copyAsSpacedHexAction;
+    QAction* copyAsCArrayAction;
+    QAction* copyAsPlainTextAction;
+    QAction* pasteAction;
+    QAction* selectAllAction;
     QAction* searchAction;
     QAction* goToOffsetAction;  // "Go to offset...", Ctrl+G
     // The caret to the next / previous entry of the results list (F3 / Shift+F3),
@@ -81,6 +88,14 @@ public:
     void colorMarkedCell(int col, int row, CellColors& colors);
     void copySelectionAsHex();
     void copySelectionAsAscii();
+    void copySelectionAs(CopyForm form);
+    // Copies the selection as hex and takes it out (insert mode).
+    void cutSelection();
+    // The clipboard's text into the column with the caret: hex digits into the hex
+    // column, characters into the character column. Overwrites in overwrite mode
+    // (asking before the image grows), inserts in insert mode; text that does not
+    // fit the column is refused with a message and changes nothing.
+    void paste();
     void showSearch();
     // Asks for an offset (hex with 0x, or decimal) and moves the caret there.
     void goToOffset();
@@ -100,6 +115,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildContextMenu();
+    // Cut needs insert mode and a selection.
+    void updateEditActions();
+    // True when the pasted bytes may be written: they fit in the image, or the
+    // user agreed to grow it.
+    bool acceptPastePlace(const PastePlace& place, std::size_t count);
     void copyText(const std::string& text);
     // A message in a box over this window.
     void tell(const QString& text);

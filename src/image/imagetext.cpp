@@ -2,10 +2,6 @@
 
 namespace sorvane {
 
-namespace {
-
-// The next code point of UTF-8 text from `at` on, which moves past it; none for
-// a malformed sequence.
 std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at)
 {
     const auto lead = static_cast<unsigned char>(text[at++]);
@@ -32,8 +28,6 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at)
     }
     return c;
 }
-
-}  // namespace
 
 std::string latin1ToUtf8(std::string_view text)
 {

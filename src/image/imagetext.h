@@ -9,6 +9,10 @@
 
 namespace sorvane {
 
+// The next code point of UTF-8 text from `at` (< text.size()) on, which moves
+// past it; none for a malformed sequence.
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at);
+
 std::string latin1ToUtf8(std::string_view text);
 
 struct ImageTextResult {

@@ -87,6 +87,8 @@ std::optional<FileChoice> QtFileDialogs::saveFile(QWidget* parent, const QString
 
 void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
+QString QtClipboard::text() const { return QGuiApplication::clipboard()->text(); }
+
 void QtShell::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 SaveAnswer QtPrompts::askSaveChanges(QWidget* parent, const QString& question)

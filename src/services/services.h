@@ -34,6 +34,8 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void setText(const QString& text) = 0;
+    // The plain text the clipboard holds; empty when it holds none.
+    virtual QString text() const = 0;
 };
 
 class Shell {
@@ -84,6 +86,7 @@ public:
 class QtClipboard : public Clipboard {
 public:
     void setText(const QString& text) override;
+    QString text() const override;
 };
 
 class QtShell : public Shell {

@@ -17,6 +17,8 @@ namespace sorvane::test {
 struct RecordingClipboard : Clipboard {
     std::vector<QString> texts;
     void setText(const QString& text) override { texts.push_back(text); }
+    // The latest text copied, or what a test put there for a paste.
+    QString text() const override { return texts.empty() ? QString() : texts.back(); }
 };
 
 // n bytes counting up (byte p holds p & 0xFF), then the given bytes at `at`.

@@ -17,12 +17,17 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QComboBox>
+
+#include <algorithm>
 
 #include "fakes.h"
 #include "hexview/hexlink.h"
 #include "hexview/windowframe.h"
 #include "hexview/rowwidth.h"
 #include "hexview/hexwindow.h"
+#include "image/layout.h"
+#include "mainwindow/clocktab.h"
 #include "support/biosbuilder.h"
 #include "support/editorwindows.h"
 #include "support/fakeservices.h"
@@ -111,6 +116,7 @@ private slots:
         main_.reset();
         messages_.shown.clear();
         clipboard_.texts.clear();
+        image_.setInsertMode(false);
     }
 
     void design()
@@ -120,10 +126,20 @@ private slots:
         QCOMPARE(form.size(), QSize(408, 504));
         QVERIFY(!form.hexEditor->isEnabled());
         QVERIFY(!form.statusBar->isSizeGripEnabled());
-        QCOMPARE(form.contextMenu->actions().size(), 5);
-        QCOMPARE(form.copyAsHexAction->text(), QString("Copy as HEX"));
-        QCOMPARE(form.copyAsAsciiAction->text(), QString("Copy as ASCII"));
-        QVERIFY(form.contextMenu->actions().at(2)->isSeparator());
+        // Editing items, Select All, then the window's commands.
+        QStringList items;
+        for (const QAction* action : form.contextMenu->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(items, QStringList({"Cut", "Copy as HEX", "Copy as ASCII", "Copy As", "Paste", "-", "Select All", "-",
+                                     "Search...", "Go to offset..."}));
+        QStringList forms;
+        for (const QAction* action : form.copyAsMenu->actions())
+            forms << action->text();
+        QCOMPARE(forms, QStringList({"Hex with Spaces", "C Array", "Plain Text"}));
+        QCOMPARE(form.copyAsHexAction->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(form.pasteAction->shortcut(), QKeySequence(QKeySequence::Paste));
+        QCOMPARE(form.cutAction->shortcut(), QKeySequence(QKeySequence::Cut));
+        QVERIFY(!form.cutAction->isEnabled());  // overwrite mode: the length may not change
         QCOMPARE(form.searchAction->text(), QString("Search..."));
         QVERIFY(!form.searchAction->isEnabled());
         QCOMPARE(form.goToOffsetAction->text(), QString("Go to offset..."));
@@ -374,22 +390,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("select");
-        QTest::addColumn<bool>("asHex");
+        QTest::addColumn<QString>("item");  // the menu item's text
         QTest::addColumn<QString>("clipboard");
 
-        QTest::newRow("hex") << QByteArray::fromHex("55AA") << true << true << "55AA";
-        QTest::newRow("ascii ends at a zero byte") << QByteArray::fromHex("410042") << true << false << "A";
-        QTest::newRow("ascii, Latin-1") << QByteArray::fromHex("E97A") << true << false << QString::fromUtf8("éz");
-        QTest::newRow("hex of a zero byte") << QByteArray::fromHex("4100") << true << true << "4100";
-        QTest::newRow("no selection, hex") << QByteArray::fromHex("55AA") << false << true << "";
-        QTest::newRow("no selection, ascii") << QByteArray::fromHex("55AA") << false << false << "";
+        QTest::newRow("hex") << QByteArray::fromHex("55AA") << true << "Copy as HEX" << "55AA";
+        QTest::newRow("ascii ends at a zero byte") << QByteArray::fromHex("410042") << true << "Copy as ASCII" << "A";
+        QTest::newRow("ascii, Latin-1") << QByteArray::fromHex("E97A") << true << "Copy as ASCII" << QString::fromUtf8("éz");
+        QTest::newRow("hex of a zero byte") << QByteArray::fromHex("4100") << true << "Copy as HEX" << "4100";
+        QTest::newRow("no selection, hex") << QByteArray::fromHex("55AA") << false << "Copy as HEX" << "";
+        QTest::newRow("no selection, ascii") << QByteArray::fromHex("55AA") << false << "Copy as ASCII" << "";
+        QTest::newRow("hex with spaces") << QByteArray::fromHex("55AA00") << true << "Hex with Spaces" << "55 AA 00";
+        QTest::newRow("C array") << QByteArray::fromHex("55AA00") << true << "C Array" << "0x55, 0xAA, 0x00";
+        QTest::newRow("plain text as shown") << QByteArray::fromHex("41000D0AE9") << true << "Plain Text"
+                                             << QString::fromUtf8("A...é");
+        QTest::newRow("no selection, C array") << QByteArray::fromHex("55AA") << false << "C Array" << "";
     }
 
     void copy()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, select);
-        QFETCH(bool, asHex);
+        QFETCH(QString, item);
         QFETCH(QString, clipboard);
 
         HexWindow& form = makeWindow(16);
@@ -397,8 +418,148 @@ private slots:
             image_.writeByte(4 + i, static_cast<std::uint8_t>(bytes[i]));
         if (select)
             form.hexEditor->setSelection(4 + static_cast<Pos>(bytes.size()) - 1, 4);
-        (asHex ? form.copyAsHexAction : form.copyAsAsciiAction)->trigger();
+        QList<QAction*> actions = form.contextMenu->actions() + form.copyAsMenu->actions();
+        const auto action = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == item; });
+        QVERIFY(action != actions.end());
+        (*action)->trigger();
         QCOMPARE(clipboard_.texts, std::vector<QString>{clipboard});
+    }
+
+    // Ctrl+V: hex digits into the hex column, characters into the character
+    // column; over the bytes in overwrite mode, between them in insert mode.
+    // Text that does not fit the column changes nothing and says why.
+    void paste_data()
+    {
+        QTest::addColumn<QString>("keys");       // before Ctrl+V: "I" Insert, "T" Tab, "S" Shift+Right
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QList<int>>("answers");  // to the question about growing the image
+        QTest::addColumn<QByteArray>("after");   // the image from byte 12 on
+        QTest::addColumn<Pos>("caret");
+        QTest::addColumn<QString>("told");       // the start of the message or question
+
+        const QList<int> none;
+        QTest::newRow("overwrite hex") << "" << "aa bb" << none << QByteArray::fromHex("AABB0E0F") << 14 << "";
+        QTest::newRow("overwrite the selection's start") << "SS" << "AA" << none << QByteArray::fromHex("AA0D0E0F")
+                                                          << 13 << "";
+        QTest::newRow("insert hex") << "I" << "AABB" << none << QByteArray::fromHex("AABB0C0D0E0F") << 14 << "";
+        QTest::newRow("insert over the selection") << "IS" << "AA" << none << QByteArray::fromHex("AA0E0F") << 13
+                                                    << "";
+        QTest::newRow("characters") << "T" << QString::fromUtf8("Hé") << none << QByteArray::fromHex("48E90E0F") << 14
+                                    << "";
+        QTest::newRow("hex digits into the character column") << "T" << "AB" << none << QByteArray::fromHex("41420E0F")
+                                                               << 14 << "";
+        QTest::newRow("past the end, grown") << "" << "01 02 03 04 05" << QList<int>{0}
+                                             << QByteArray::fromHex("0102030405") << 16
+                                             << "The pasted 5 bytes from 0xC on run 1 byte past the end of the image. Grow the image by 1 byte to hold them?";
+        QTest::newRow("past the end, cancelled") << "" << "01 02 03 04 05" << QList<int>{1}
+                                                 << QByteArray::fromHex("0C0D0E0F") << 12
+                                                 << "The pasted 5 bytes from 0xC on run 1 byte past the end of the image. Grow the image by 1 byte to hold them?";
+        QTest::newRow("insert never asks") << "I" << "01 02 03 04 05" << none
+                                           << QByteArray::fromHex("01020304050C0D0E0F") << 17 << "";
+        QTest::newRow("not hex") << "" << "55 XY" << none << QByteArray::fromHex("0C0D0E0F") << 12
+                                 << "Cannot paste into the hex column: \"X\" (U+0058, character 4) is not a hex digit.";
+        QTest::newRow("odd") << "I" << "5" << none << QByteArray::fromHex("0C0D0E0F") << 12
+                             << "Cannot paste into the hex column: 1 hex digits, an odd count";
+        QTest::newRow("no one-byte code") << "T" << QString::fromUtf8("a€") << none << QByteArray::fromHex("0C0D0E0F")
+                                          << 12 << QString::fromUtf8("Cannot paste into the character column: \"€\" (U+20AC)");
+        QTest::newRow("empty clipboard") << "" << "" << none << QByteArray::fromHex("0C0D0E0F") << 12
+                                         << "Nothing to paste: the clipboard holds no text.";
+    }
+
+    void paste()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, clipboard);
+        QFETCH(QList<int>, answers);
+        QFETCH(QByteArray, after);
+        QFETCH(Pos, caret);
+        QFETCH(QString, told);
+
+        HexWindow& form = makeWindow(16);
+        sorvane::test::FakePrompts prompts;
+        prompts.choices.assign(answers.begin(), answers.end());
+        form.setPrompts(prompts);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        HexEditor* editor = form.hexEditor;
+        editor->setFocus();
+        editor->moveCaret(12, CaretOrigin::Start);
+        for (const QChar key : keys) {
+            if (key == 'I')
+                QTest::keyClick(editor, Qt::Key_Insert);
+            else if (key == 'T')
+                QTest::keyClick(editor, Qt::Key_Tab);
+            else
+                QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        }
+        clipboard_.texts = {clipboard};
+        QSignalSpy changed(editor, &HexEditor::changed);
+
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+
+        const auto bytes = image_.bytes();
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()) + 12, static_cast<qsizetype>(bytes.size()) - 12),
+                 after);
+        for (Pos p = 0; p < 12; ++p)
+            QCOMPARE(image_.readByte(p), p);
+        QCOMPARE(editor->caretPosition(), caret);
+        QCOMPARE(changed.count(), told.isEmpty() || !answers.isEmpty() && answers.front() == 0 ? 1 : 0);
+        QCOMPARE(prompts.questions.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
+            QVERIFY2(prompts.questions.front().startsWith(told), qPrintable(prompts.questions.front()));
+        if (changed.count() == 1 && !image_.insertMode())
+            QVERIFY(image_.isByteChanged(12));  // drawn as a typed byte is
+        QVERIFY(bar().startsWith(QStringLiteral("Position: %1").arg(editor->positionText(caret))));
+    }
+
+    // Cut copies the selection as hex and takes it out, only in insert mode: in
+    // overwrite mode the image keeps its length.
+    void cut()
+    {
+        HexWindow& form = makeWindow(16);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        HexEditor* editor = form.hexEditor;
+        editor->setFocus();
+        editor->setSelection(4, 6);
+        QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(image_.byteCount(), 16);
+        QVERIFY(clipboard_.texts.empty());
+
+        QTest::keyClick(editor, Qt::Key_Insert);
+        editor->setSelection(4, 6);
+        form.updateStatusBar();
+        QVERIFY(form.cutAction->isEnabled());
+        QSignalSpy changed(editor, &HexEditor::changed);
+        QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(clipboard_.texts, std::vector<QString>{"040506"});
+        QCOMPARE(image_.byteCount(), 13);
+        QCOMPARE(image_.readByte(4), 7);
+        QCOMPARE(editor->caretPosition(), 4);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!form.cutAction->isEnabled());  // nothing selected now
+    }
+
+    // A paste in the program is one step of the history, and the page shows the
+    // pasted bytes as it shows typed ones.
+    void pasteIsOneStepAndThePageFollows()
+    {
+        Program app;
+        app.hex.setPrompts(app.fake.prompts);
+        HexEditor* editor = app.hex.hexEditor;
+        const sorvane::test::Bytes file = app.bytes();
+        editor->moveCaret(coreClockPos, CaretOrigin::Start);
+        app.fake.clipboard.held = QStringLiteral("2C 01");  // 300 Mhz
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(app.image.readByte(coreClockPos), 0x2C);
+        QCOMPARE(app.image.readByte(coreClockPos + 1), 0x01);
+        QCOMPARE(app.main.clockTab->coreClockList->currentText(), QString("300 Mhz"));
+        QVERIFY(app.main.isWindowModified());
+
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(app.bytes(), file);
+        QCOMPARE(app.main.clockTab->coreClockList->currentText(), QString("200 Mhz"));
+        QVERIFY(!app.image.canUndo());
     }
 
     void rowWidthRule_data()

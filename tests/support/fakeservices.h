@@ -53,8 +53,9 @@ private:
 
 class FakeClipboard : public Clipboard {
 public:
-    void setText(const QString& t) override { text = t; }
-    QString text;
+    void setText(const QString& t) override { held = t; }
+    QString text() const override { return held; }
+    QString held;
 };
 
 class FakeShell : public Shell {

@@ -1,16 +1,23 @@
 #include "hexview/hexwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
-#include <QResizeEvent>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "fields/valueinspector.h"
 #include "hexview/rowwidth.h"
+#include "hexview/valueinspectorview.h"
 #include "image/imageops.h"
 #include "services/services.h"
 
@@ -23,6 +30,33 @@ QString shortened(const QString& text)
 {
     constexpr qsizetype longest = 40;
     return text.size() <= longest ? text : text.left(longest) + QStringLiteral("\u2026");
+}
+
+// The user's choices of the window, kept for the next session as the recent files are.
+constexpr const char* inspectorShownKey = "hexWindow/valueInspectorShown";
+constexpr const char* bytesPerRowKey = "hexWindow/bytesPerRow";
+
+template <class T>
+T storedSetting(const char* key, T byDefault)
+{
+    return QSettings().value(QString::fromLatin1(key), QVariant::fromValue(byDefault)).template value<T>();
+}
+
+// Written only when it changes: writing the settings file waits for the disk.
+template <class T>
+void keepSetting(const char* key, T value, T byDefault)
+{
+    if (storedSetting(key, byDefault) != value)
+        QSettings().setValue(QString::fromLatin1(key), QVariant::fromValue(value));
+}
+
+QString bytesPerRowText(int choice)
+{
+    switch (choice) {
+    case autoBytesPerRow: return QStringLiteral("&Auto");
+    case 16: return QStringLiteral("1&6");
+    default: return QStringLiteral("&%1").arg(choice);
+    }
 }
 
 }  // namespace
@@ -43,10 +77,18 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     statusBar->addPermanentWidget(selectionLabel);
     statusBar->addPermanentWidget(modeLabel);
 
+    // A main window of its own inside this one, so the inspector docks to the view.
+    viewArea_ = new QMainWindow(this);
+    viewArea_->setWindowFlags(Qt::Widget);  // the constructor makes it a window of its own
+    viewArea_->setCentralWidget(hexEditor);
+    buildInspector();
+    buildViewMenu();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(hexEditor, 1);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(viewArea_, 1);
     layout->addWidget(statusBar);
 
     contextMenu = new QMenu(this);
@@ -80,9 +122,59 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     hexEditor->setDrawCellHook(
         [this](int col, int row, Pos, CellColors& colors) { colorMarkedCell(col, row, colors); });
 
+    // The row width follows the view's own width, which the inspector shares when docked beside it.
+    hexEditor->installEventFilter(this);
+
     // Narrow enough for one byte per row, never so narrow that the row rule refuses.
     setMinimumWidth(rowRuleGutter + 2 * rowRuleByteWidth);
     resize(408, 504);
+}
+
+void HexWindow::buildInspector()
+{
+    inspectorDock = new QDockWidget(QStringLiteral("Value Inspector"), viewArea_);
+    inspectorDock->setObjectName(QStringLiteral("valueInspector"));
+    inspector = new ValueInspectorView;
+    // In a window narrower than the readings they scroll rather than widen it.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(inspector);
+    inspectorDock->setWidget(scroll);
+    viewArea_->addDockWidget(Qt::BottomDockWidgetArea, inspectorDock);
+    if (!storedSetting(inspectorShownKey, true))
+        inspectorDock->hide();
+    connect(inspectorDock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            guarded(messages_, [this] { updateInspector(); });
+    });
+}
+
+void HexWindow::buildViewMenu()
+{
+    menuBar = new QMenuBar(this);
+    viewMenu = menuBar->addMenu(QStringLiteral("&View"));
+    // The dock's own action: it also follows the dock's close button.
+    inspectorAction = inspectorDock->toggleViewAction();
+    inspectorAction->setText(QStringLiteral("&Value Inspector"));
+    viewMenu->addAction(inspectorAction);
+    connect(inspectorAction, &QAction::toggled, this,
+            [](bool shown) { keepSetting(inspectorShownKey, shown, true); });
+
+    QMenu* rowMenu = viewMenu->addMenu(QStringLiteral("&Bytes per Row"));
+    auto* group = new QActionGroup(this);
+    for (std::size_t i = 0; i < bytesPerRowChoices.size(); ++i) {
+        const int choice = bytesPerRowChoices[i];
+        QAction* action = rowMenu->addAction(bytesPerRowText(choice));
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, choice] { guarded(messages_, [this, choice] { chooseBytesPerRow(choice); }); });
+        bytesPerRowActions[i] = action;
+    }
+    bytesPerRowChoice_ = sorvane::bytesPerRowChoice(storedSetting(bytesPerRowKey, autoBytesPerRow));
+    const auto* chosen = std::find(bytesPerRowChoices.begin(), bytesPerRowChoices.end(), bytesPerRowChoice_);
+    bytesPerRowActions[static_cast<std::size_t>(chosen - bytesPerRowChoices.begin())]->setChecked(true);
 }
 
 void HexWindow::showEvent(QShowEvent* event)
@@ -91,10 +183,12 @@ void HexWindow::showEvent(QShowEvent* event)
     guarded(messages_, [this] { fitMarksToImage(); });
 }
 
-void HexWindow::resizeEvent(QResizeEvent* event)
+bool HexWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    guarded(messages_, [this] { updateBytesPerRow(); });
+    // The layout has already given the view its new size.
+    if (watched == hexEditor && event->type() == QEvent::Resize)
+        guarded(messages_, [this] { updateBytesPerRow(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void HexWindow::fitMarksToImage()
@@ -107,15 +201,29 @@ void HexWindow::fitMarksToImage()
 
 void HexWindow::updateBytesPerRow()
 {
-    // The layout has already given the control its new size.
-    const int n = bytesPerRowForWidth(hexEditor->width());
-    hexEditor->setBytesPerRow(n);
+    hexEditor->setBytesPerRow(bytesPerRowFor(bytesPerRowChoice_, hexEditor->width()));
+}
+
+void HexWindow::chooseBytesPerRow(int choice)
+{
+    bytesPerRowChoice_ = sorvane::bytesPerRowChoice(choice);
+    for (std::size_t i = 0; i < bytesPerRowChoices.size(); ++i)
+        bytesPerRowActions[i]->setChecked(bytesPerRowChoices[i] == bytesPerRowChoice_);
+    keepSetting(bytesPerRowKey, bytesPerRowChoice_, autoBytesPerRow);
+    updateBytesPerRow();
+}
+
+void HexWindow::updateInspector()
+{
+    if (inspectorDock->isVisible())
+        inspector->showInspection(inspect(image_, hexEditor->caretPosition()));
 }
 
 void HexWindow::updateStatusBar()
 {
     const Pos n = hexEditor->byteCount();
     updateModeAndSelection();
+    updateInspector();
     if (n == 0)
         return;
     const Pos a = hexEditor->caretPosition();
@@ -190,22 +298,24 @@ void HexWindow::goToOffset()
     if (!prompts_ || image_.empty())
         return;
     const std::optional<QString> typed =
-        prompts_->askText(this, QStringLiteral("Go to offset"), QStringLiteral("Offset (0x1F0 or 496):"));
+        prompts_->askText(this, QStringLiteral("Go to offset"),
+                          QStringLiteral("Offset (0x1F0 or 496), or +N / -N from the caret (+0x10, -16):"));
     if (!typed)
         return;
     const QString text = typed->trimmed();
-    const std::optional<std::int64_t> offset = parseOffset(text.toStdString());
+    const std::optional<std::int64_t> offset = parseGoToTarget(text.toStdString(), hexEditor->caretPosition());
     if (!offset) {
         tell(QStringLiteral("Not an offset: %1. Type hex digits after 0x (0x1F0) or a decimal number (496).")
                  .arg(text.isEmpty() ? QStringLiteral("nothing was typed") : shortened(text)));
         return;
     }
-    if (*offset >= image_.byteCount()) {
+    if (*offset < 0 || *offset >= image_.byteCount()) {
         tell(QStringLiteral("Offset out of range: %1. The image holds offsets 0 to %2.")
                  .arg(shortened(text), hexEditor->positionText(image_.byteCount() - 1)));
         return;
     }
     hexEditor->moveCaret(static_cast<Pos>(*offset), CaretOrigin::Start);
+    hexEditor->centerCaretRow();
     updateStatusBar();
 }
 

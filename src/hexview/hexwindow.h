@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 
 #include "hexview/hexeditor.h"
@@ -13,14 +14,18 @@
 #include "search/hitmarks.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
+class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QStatusBar;
 
 namespace sorvane {
 
 class Clipboard;
 class Prompts;
+class ValueInspectorView;
 
 class HexWindow : public QWidget {
     Q_OBJECT
@@ -36,6 +41,15 @@ public:
     QAction* copyAsAsciiAction;
     QAction* searchAction;
     QAction* goToOffsetAction;  // "Go to offset...", Ctrl+G
+    QMenuBar* menuBar;
+    QMenu* viewMenu;
+    // Shows or hides the value inspector; the choice is kept in the settings.
+    QAction* inspectorAction;
+    // Auto, 8, 16, 32 bytes per row (bytesPerRowChoices); the choice is kept in the settings.
+    std::array<QAction*, 4> bytesPerRowActions{};
+    // The readings of the bytes at the caret, below the view.
+    QDockWidget* inspectorDock;
+    ValueInspectorView* inspector;
 
     // The field being edited, drawn in the field colours; none at first.
     ByteRange fieldRange() const { return fieldRange_; }
@@ -59,7 +73,12 @@ public:
     // Marks at or past the image's end are dropped, and stay dropped should the
     // image grow again: the field is cut, the hit marks' length becomes the image's.
     void fitMarksToImage();
+    // The row width of the chosen count, or for Auto the one the view's width gives.
     void updateBytesPerRow();
+    int bytesPerRowChoice() const { return bytesPerRowChoice_; }
+    void chooseBytesPerRow(int choice);
+    // Shows the bytes at the caret in the value inspector; nothing while it is hidden.
+    void updateInspector();
     // Writes the caret's position, byte and word; an empty image leaves the text alone.
     void updateStatusBar();
     // After a load: no selection, field or hit of the last image, the caret at the
@@ -72,7 +91,8 @@ public:
     void copySelectionAsHex();
     void copySelectionAsAscii();
     void showSearch();
-    // Asks for an offset (hex with 0x, or decimal) and moves the caret there.
+    // Asks for an offset (hex with 0x, or decimal; after + or - counted from the
+    // caret), moves the caret there and brings its row to the middle of the view.
     void goToOffset();
     // Where "Go to offset..." asks; without it the command does nothing.
     void setPrompts(Prompts& prompts) { prompts_ = &prompts; }
@@ -87,9 +107,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildInspector();
+    void buildViewMenu();
     void copyText(const std::string& text);
     // A message in a box over this window.
     void tell(const QString& text);
@@ -100,6 +122,8 @@ private:
     Prompts* prompts_ = nullptr;
     ByteRange fieldRange_;
     HitMarks hitMarks_;
+    QMainWindow* viewArea_;  // the view with the inspector docked to it
+    int bytesPerRowChoice_ = 0;
 };
 
 }  // namespace sorvane

@@ -273,6 +273,13 @@ Pos HexEditor::moveCaret(Pos pos, CaretOrigin origin)
     return caret_;
 }
 
+void HexEditor::centerCaretRow()
+{
+    const qint64 top = qint64{caret_} / bytesPerRow_ - visibleRows() / 2;
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(static_cast<int>(std::clamp<qint64>(top, 0, v->maximum())));
+}
+
 Pos HexEditor::selectionStart() const { return std::min(anchor_, caret_); }
 
 Pos HexEditor::selectionEnd() const { return std::max(anchor_, caret_); }

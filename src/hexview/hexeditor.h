@@ -64,6 +64,9 @@ public:
     // To pos counted from the origin. Clamped into the image; clears the selection
     // and scrolls the fewest rows. -1 (nothing done) when empty.
     Pos moveCaret(Pos pos, CaretOrigin origin);
+    // Scrolls the caret's row to the middle of the view, or as near as the
+    // image's first and last rows allow.
+    void centerCaretRow();
 
     // Selection, both ends included. A selection exists only after a drag, a
     // Shift move or setSelection.

@@ -1,9 +1,14 @@
 #include "hexview/hexwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
-#include <QResizeEvent>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -12,7 +17,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "fields/valueinspector.h"
 #include "hexview/rowwidth.h"
+#include "hexview/valueinspectorview.h"
 #include "image/imageops.h"
 #include "services/services.h"
 
@@ -28,6 +35,33 @@ QString shortened(const QString& text)
 }
 
 QString byteCountText(qint64 n) { return n == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(n); }
+
+// The user's choices of the window, kept for the next session as the recent files are.
+constexpr const char* inspectorShownKey = "hexWindow/valueInspectorShown";
+constexpr const char* bytesPerRowKey = "hexWindow/bytesPerRow";
+
+template <class T>
+T storedSetting(const char* key, T byDefault)
+{
+    return QSettings().value(QString::fromLatin1(key), QVariant::fromValue(byDefault)).template value<T>();
+}
+
+// Written only when it changes: writing the settings file waits for the disk.
+template <class T>
+void keepSetting(const char* key, T value, T byDefault)
+{
+    if (storedSetting(key, byDefault) != value)
+        QSettings().setValue(QString::fromLatin1(key), QVariant::fromValue(value));
+}
+
+QString bytesPerRowText(int choice)
+{
+    switch (choice) {
+    case autoBytesPerRow: return QStringLiteral("&Auto");
+    case 16: return QStringLiteral("1&6");
+    default: return QStringLiteral("&%1").arg(choice);
+    }
+}
 
 }  // namespace
 
@@ -49,10 +83,18 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     statusBar->addPermanentWidget(selectionLabel);
     statusBar->addPermanentWidget(modeLabel);
 
+    // A main window of its own inside this one, so the inspector docks to the view.
+    viewArea_ = new QMainWindow(this);
+    viewArea_->setWindowFlags(Qt::Widget);  // the constructor makes it a window of its own
+    viewArea_->setCentralWidget(hexEditor);
+    buildInspector();
+    buildViewMenu();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(hexEditor, 1);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(viewArea_, 1);
     layout->addWidget(statusBar);
 
     buildContextMenu();
@@ -63,6 +105,9 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     connect(hexEditor, &HexEditor::keyReleased, this, update);
     hexEditor->setDrawCellHook(
         [this](int col, int row, Pos, CellColors& colors) { colorMarkedCell(col, row, colors); });
+
+    // The row width follows the view's own width, which the inspector shares when docked beside it.
+    hexEditor->installEventFilter(this);
 
     // Narrow enough for one byte per row, never so narrow that the row rule refuses.
     setMinimumWidth(rowRuleGutter + 2 * rowRuleByteWidth);
@@ -132,16 +177,65 @@ void HexWindow::updateEditActions()
     cutAction->setEnabled(image_.insertMode() && hexEditor->hasSelection());
 }
 
+void HexWindow::buildInspector()
+{
+    inspectorDock = new QDockWidget(QStringLiteral("Value Inspector"), viewArea_);
+    inspectorDock->setObjectName(QStringLiteral("valueInspector"));
+    inspector = new ValueInspectorView;
+    // In a window narrower than the readings they scroll rather than widen it.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(inspector);
+    inspectorDock->setWidget(scroll);
+    viewArea_->addDockWidget(Qt::BottomDockWidgetArea, inspectorDock);
+    if (!storedSetting(inspectorShownKey, true))
+        inspectorDock->hide();
+    connect(inspectorDock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            guarded(messages_, [this] { updateInspector(); });
+    });
+}
+
+void HexWindow::buildViewMenu()
+{
+    menuBar = new QMenuBar(this);
+    viewMenu = menuBar->addMenu(QStringLiteral("&View"));
+    // The dock's own action: it also follows the dock's close button.
+    inspectorAction = inspectorDock->toggleViewAction();
+    inspectorAction->setText(QStringLiteral("&Value Inspector"));
+    viewMenu->addAction(inspectorAction);
+    connect(inspectorAction, &QAction::toggled, this,
+            [](bool shown) { keepSetting(inspectorShownKey, shown, true); });
+
+    QMenu* rowMenu = viewMenu->addMenu(QStringLiteral("&Bytes per Row"));
+    auto* group = new QActionGroup(this);
+    for (std::size_t i = 0; i < bytesPerRowChoices.size(); ++i) {
+        const int choice = bytesPerRowChoices[i];
+        QAction* action = rowMenu->addAction(bytesPerRowText(choice));
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, choice] { guarded(messages_, [this, choice] { chooseBytesPerRow(choice); }); });
+        bytesPerRowActions[i] = action;
+    }
+    bytesPerRowChoice_ = sorvane::bytesPerRowChoice(storedSetting(bytesPerRowKey, autoBytesPerRow));
+    const auto* chosen = std::find(bytesPerRowChoices.begin(), bytesPerRowChoices.end(), bytesPerRowChoice_);
+    bytesPerRowActions[static_cast<std::size_t>(chosen - bytesPerRowChoices.begin())]->setChecked(true);
+}
+
 void HexWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     guarded(messages_, [this] { fitMarksToImage(); });
 }
 
-void HexWindow::resizeEvent(QResizeEvent* event)
+bool HexWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    guarded(messages_, [this] { updateBytesPerRow(); });
+    // The layout has already given the view its new size.
+    if (watched == hexEditor && event->type() == QEvent::Resize)
+        guarded(messages_, [this] { updateBytesPerRow(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void HexWindow::fitMarksToImage()
@@ -154,9 +248,22 @@ void HexWindow::fitMarksToImage()
 
 void HexWindow::updateBytesPerRow()
 {
-    // The layout has already given the control its new size.
-    const int n = bytesPerRowForWidth(hexEditor->width());
-    hexEditor->setBytesPerRow(n);
+    hexEditor->setBytesPerRow(bytesPerRowFor(bytesPerRowChoice_, hexEditor->width()));
+}
+
+void HexWindow::chooseBytesPerRow(int choice)
+{
+    bytesPerRowChoice_ = sorvane::bytesPerRowChoice(choice);
+    for (std::size_t i = 0; i < bytesPerRowChoices.size(); ++i)
+        bytesPerRowActions[i]->setChecked(bytesPerRowChoices[i] == bytesPerRowChoice_);
+    keepSetting(bytesPerRowKey, bytesPerRowChoice_, autoBytesPerRow);
+    updateBytesPerRow();
+}
+
+void HexWindow::updateInspector()
+{
+    if (inspectorDock->isVisible())
+        inspector->showInspection(inspect(image_, hexEditor->caretPosition()));
 }
 
 void HexWindow::updateStatusBar()
@@ -166,6 +273,7 @@ void HexWindow::updateStatusBar()
     const Pos a = hexEditor->caretPosition();
     if (a != searchNotePos_)
         searchNoteLabel->clear();
+    updateInspector();
     if (n == 0)
         return;
     if (a >= n) {
@@ -306,22 +414,24 @@ void HexWindow::goToOffset()
     if (!prompts_ || image_.empty())
         return;
     const std::optional<QString> typed =
-        prompts_->askText(this, QStringLiteral("Go to offset"), QStringLiteral("Offset (0x1F0 or 496):"));
+        prompts_->askText(this, QStringLiteral("Go to offset"),
+                          QStringLiteral("Offset (0x1F0 or 496), or +N / -N from the caret (+0x10, -16):"));
     if (!typed)
         return;
     const QString text = typed->trimmed();
-    const std::optional<std::int64_t> offset = parseOffset(text.toStdString());
+    const std::optional<std::int64_t> offset = parseGoToTarget(text.toStdString(), hexEditor->caretPosition());
     if (!offset) {
         tell(QStringLiteral("Not an offset: %1. Type hex digits after 0x (0x1F0) or a decimal number (496).")
                  .arg(text.isEmpty() ? QStringLiteral("nothing was typed") : shortened(text)));
         return;
     }
-    if (*offset >= image_.byteCount()) {
+    if (*offset < 0 || *offset >= image_.byteCount()) {
         tell(QStringLiteral("Offset out of range: %1. The image holds offsets 0 to %2.")
                  .arg(shortened(text), hexEditor->positionText(image_.byteCount() - 1)));
         return;
     }
     hexEditor->moveCaret(static_cast<Pos>(*offset), CaretOrigin::Start);
+    hexEditor->centerCaretRow();
     updateStatusBar();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 
 #include "hexview/hexeditor.h"
@@ -13,14 +14,18 @@
 #include "search/hitmarks.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
+class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QStatusBar;
 
 namespace sorvane {
 
 class Clipboard;
 class Prompts;
+class ValueInspectorView;
 
 class HexWindow : public QWidget {
     Q_OBJECT
@@ -48,6 +53,15 @@ public:
     // also while the search or results window is active; enabled while the list has entries.
     QAction* findNextAction;
     QAction* findPreviousAction;
+    QMenuBar* menuBar;
+    QMenu* viewMenu;
+    // Shows or hides the value inspector; the choice is kept in the settings.
+    QAction* inspectorAction;
+    // Auto, 8, 16, 32 bytes per row (bytesPerRowChoices); the choice is kept in the settings.
+    std::array<QAction*, 4> bytesPerRowActions{};
+    // The readings of the bytes at the caret, below the view.
+    QDockWidget* inspectorDock;
+    ValueInspectorView* inspector;
 
     // The field being edited, drawn in the field colours; none at first.
     ByteRange fieldRange() const { return fieldRange_; }
@@ -71,7 +85,12 @@ public:
     // Marks at or past the image's end are dropped, and stay dropped should the
     // image grow again: the field is cut, the hit marks' length becomes the image's.
     void fitMarksToImage();
+    // The row width of the chosen count, or for Auto the one the view's width gives.
     void updateBytesPerRow();
+    int bytesPerRowChoice() const { return bytesPerRowChoice_; }
+    void chooseBytesPerRow(int choice);
+    // Shows the bytes at the caret in the value inspector; nothing while it is hidden.
+    void updateInspector();
     // Writes the caret's position, byte and word; an empty image leaves the text alone.
     // A search note goes once the caret has left the place it was shown for.
     void updateStatusBar();
@@ -97,7 +116,8 @@ public:
     // fit the column is refused with a message and changes nothing.
     void paste();
     void showSearch();
-    // Asks for an offset (hex with 0x, or decimal) and moves the caret there.
+    // Asks for an offset (hex with 0x, or decimal; after + or - counted from the
+    // caret), moves the caret there and brings its row to the middle of the view.
     void goToOffset();
     // Where "Go to offset..." asks; without it the command does nothing.
     void setPrompts(Prompts& prompts) { prompts_ = &prompts; }
@@ -112,7 +132,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildContextMenu();
@@ -121,6 +141,8 @@ private:
     // True when the pasted bytes may be written: they fit in the image, or the
     // user agreed to grow it.
     bool acceptPastePlace(const PastePlace& place, std::size_t count);
+    void buildInspector();
+    void buildViewMenu();
     void copyText(const std::string& text);
     // A message in a box over this window.
     void tell(const QString& text);
@@ -133,6 +155,8 @@ private:
     HitMarks hitMarks_;
     Pos searchNotePos_ = 0;  // where the caret stood when the search note was shown
     int searchNotesShown_ = 0;  // only the newest note's timer clears it
+    QMainWindow* viewArea_;  // the view with the inspector docked to it
+    int bytesPerRowChoice_ = 0;
 };
 
 }  // namespace sorvane

@@ -2,6 +2,8 @@
 // How many bytes fit on one row of the hex view for a given control width.
 // Pure arithmetic, no Qt: the hex window and its tests share it.
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +33,24 @@ constexpr int bytesPerRowForWidth(int width)
     if (2 * r > den || (2 * r == den && q % 2 != 0))
         ++q;
     return static_cast<int>(q);
+}
+
+// The row widths the user can choose: Auto (the width rule above) or a fixed count.
+inline constexpr int autoBytesPerRow = 0;
+inline constexpr std::array<int, 4> bytesPerRowChoices{autoBytesPerRow, 8, 16, 32};
+
+// A stored choice that is not one of them (a settings file edited by hand) is Auto.
+constexpr int bytesPerRowChoice(int stored)
+{
+    return std::find(bytesPerRowChoices.begin(), bytesPerRowChoices.end(), stored) != bytesPerRowChoices.end()
+               ? stored
+               : autoBytesPerRow;
+}
+
+// The row width a choice gives the control at this width.
+constexpr int bytesPerRowFor(int choice, int width)
+{
+    return choice == autoBytesPerRow ? bytesPerRowForWidth(width) : choice;
 }
 
 // Throws std::out_of_range with a message for the user when n cannot be a row width.

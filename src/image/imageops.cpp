@@ -223,4 +223,15 @@ std::optional<std::int64_t> parseOffset(std::string_view text)
     return value;
 }
 
+std::optional<std::int64_t> parseGoToTarget(std::string_view text, Pos caret)
+{
+    const int sign = text.starts_with('+') ? 1 : text.starts_with('-') ? -1 : 0;
+    if (sign != 0)
+        text.remove_prefix(1);
+    const std::optional<std::int64_t> offset = parseOffset(text);
+    if (!offset || sign == 0)
+        return offset;
+    return std::int64_t{caret} + sign * *offset;
+}
+
 }  // namespace sorvane

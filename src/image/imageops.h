@@ -57,5 +57,9 @@ std::uint32_t hexValue(std::string_view text);
 // empty text or any other character; a number past what a position can hold is
 // 2^31, past every position, however long it is.
 std::optional<std::int64_t> parseOffset(std::string_view text);
+// Where "Go to offset" leads: an offset as parseOffset reads it, or one after a
+// "+" or "-" counted forwards or backwards from the caret. Nothing for any other
+// text; the target may lie before the start or past the end of the image.
+std::optional<std::int64_t> parseGoToTarget(std::string_view text, Pos caret);
 
 }  // namespace sorvane

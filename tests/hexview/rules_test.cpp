@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hexview/rowwidth.h"
 #include "hexview/searchplacement.h"
 
 using namespace sorvane;
@@ -64,3 +65,26 @@ INSTANTIATE_TEST_SUITE_P(Screens, ResultsPlacement,
                                            ResultsCase{100, 612, 768, 712, 31},   // just above the least
                                            ResultsCase{100, 613, 768, 713, 30},   // 30 left: the least
                                            ResultsCase{100, 700, 768, 738, 30})); // kept inside the area
+
+struct RowChoiceCase {
+    int stored;
+    int width;
+    int bytesPerRow;
+};
+class BytesPerRowChoice : public ::testing::TestWithParam<RowChoiceCase> {};
+TEST_P(BytesPerRowChoice, AutoFollowsTheWidthAFixedCountDoesNot)
+{
+    const RowChoiceCase& c = GetParam();
+    EXPECT_EQ(bytesPerRowFor(bytesPerRowChoice(c.stored), c.width), c.bytesPerRow);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, BytesPerRowChoice,
+                         ::testing::Values(RowChoiceCase{0, 400, 8}, RowChoiceCase{0, 450, 10},
+                                           RowChoiceCase{8, 1000, 8}, RowChoiceCase{16, 400, 16},
+                                           RowChoiceCase{32, 150, 32},
+                                           // Not a choice: Auto.
+                                           RowChoiceCase{7, 450, 10}, RowChoiceCase{-16, 450, 10},
+                                           RowChoiceCase{64, 400, 8}),
+                         [](const auto& info) {
+                             return "stored_" + std::to_string(info.index) + "_width_" +
+                                    std::to_string(info.param.width);
+                         });

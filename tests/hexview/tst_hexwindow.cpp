@@ -18,8 +18,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QSettings>
 
 #include <algorithm>
+
+#include "hexview/valueinspectorview.h"
+#include "mainwindow/clocktab.h"
 
 #include "fakes.h"
 #include "hexview/hexlink.h"
@@ -108,7 +113,22 @@ class TestHexWindow : public QObject {
         return bytes;
     }
 
+    // What the inspector shows in the row of a reading ("16-bit LE"), unsigned or signed.
+    QString reading(std::string_view name, bool isSigned = false) const
+    {
+        for (std::size_t i = 0; i < numberReadings.size(); ++i)
+            if (numberReadings[i].name == name)
+                return (isSigned ? form_->inspector->signedLabels[i] : form_->inspector->unsignedLabels[i])->text();
+        return QStringLiteral("no such reading");
+    }
+
 private slots:
+    void init()
+    {
+        // Each case starts from the settings of a first session.
+        QSettings().remove(QStringLiteral("hexWindow"));
+    }
+
     void cleanup()
     {
         link_.reset();
@@ -253,7 +273,13 @@ private slots:
         QTest::newRow("not a number") << "zz" << 5 << "Not an offset: zz." + howTo;
         QTest::newRow("nothing typed") << "" << 5 << "Not an offset: nothing was typed." + howTo;
         QTest::newRow("only spaces") << "   " << 5 << "Not an offset: nothing was typed." + howTo;
-        QTest::newRow("negative") << "-1" << 5 << "Not an offset: -1." + howTo;
+        QTest::newRow("forwards from the caret") << "+0x10" << 21 << "";
+        QTest::newRow("backwards from the caret") << "-5" << 0 << "";
+        QTest::newRow("before the start") << "-6" << 5 << "Offset out of range: -6. The image holds offsets 0 to 0x3F.";
+        QTest::newRow("past the end from the caret") << "+59" << 5
+                                                     << "Offset out of range: +59. The image holds offsets 0 to 0x3F.";
+        QTest::newRow("a sign alone") << "+" << 5 << "Not an offset: +." + howTo;
+        QTest::newRow("two signs") << "--1" << 5 << "Not an offset: --1." + howTo;
         QTest::newRow("0x alone") << "0x" << 5 << "Not an offset: 0x." + howTo;
         QTest::newRow("a long text is cut") << QString(60, 'z') << 5
                                             << "Not an offset: " + QString(40, 'z') + QChar(0x2026) + "." + howTo;
@@ -290,6 +316,145 @@ private slots:
         QCOMPARE(prompts.questions.size(), std::size_t{2});
         QCOMPARE(prompts.questions[1], message);
         QCOMPARE(prompts.parents, std::vector<QWidget*>{&form});
+    }
+
+    // The inspector reads the bytes at the caret and follows every move and edit.
+    void inspectorFollowsTheCaretAndEdits()
+    {
+        HexWindow& form = makeWindow(64);
+        QVERIFY(form.inspectorDock->isVisible());
+        QVERIFY(form.inspectorAction->isChecked());
+        HexEditor* editor = form.hexEditor;
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Right);  // 01 02 03 04
+        QCOMPARE(reading("8-bit"), QString("1"));
+        QCOMPARE(reading("16-bit LE"), QString("513"));
+        QCOMPARE(reading("16-bit BE"), QString("258"));
+        QCOMPARE(reading("32-bit LE"), QString("67305985"));
+        QCOMPARE(reading("32-bit BE"), QString("16909060"));
+        QCOMPARE(form.inspector->bitsLabel->text(), QString("00000001"));
+        QCOMPARE(form.inspector->clockLabel->text(), QString());
+
+        QTest::keyClicks(editor, "F");  // F1
+        QCOMPARE(reading("8-bit"), QString("241"));
+        QCOMPARE(reading("8-bit", true), QString("-15"));
+        QCOMPARE(form.inspector->bitsLabel->text(), QString("11110001"));
+        image_.undo();
+        link_->refreshHexWindow();
+        QCOMPARE(reading("8-bit"), QString("1"));
+        image_.redo();
+        link_->refreshHexWindow();
+        QCOMPARE(reading("8-bit"), QString("241"));
+
+        // Near the end the wider readings have too few bytes.
+        const QRect cell = editor->cellRect(62, false);
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(reading("16-bit BE"), QString("15935"));
+        QCOMPARE(reading("32-bit LE"), QString("-"));
+        QCOMPARE(reading("32-bit BE", true), QString("-"));
+    }
+
+    // On a clock field the inspector shows the clock as the page does, also after a pick there.
+    void inspectorShowsTheClockAndFollowsAPick()
+    {
+        Program app;
+        app.hex.hexEditor->moveCaret(coreClockPos + 1, CaretOrigin::Start);
+        app.hex.updateStatusBar();
+        QCOMPARE(app.hex.inspector->clockLabel->text(), QString("200 Mhz"));
+        QComboBox* list = app.main.clockTab->coreClockList;
+        const int item = list->findText(QStringLiteral("300 Mhz"));
+        list->setCurrentIndex(item);
+        emit list->activated(item);
+        QCOMPARE(app.hex.inspector->clockLabel->text(), QString("300 Mhz"));
+        QCOMPARE(app.hex.inspector->unsignedLabels[0]->text(), QString::number(app.image.readByte(coreClockPos + 1)));
+        app.hex.hexEditor->moveCaret(coreClockPos + 2, CaretOrigin::Start);
+        app.hex.updateStatusBar();
+        QCOMPARE(app.hex.inspector->clockLabel->text(), QString());
+    }
+
+    // Hidden, the inspector reads nothing; its state is kept for the next window.
+    void inspectorHiddenAndKept()
+    {
+        HexWindow& form = makeWindow(64);
+        form.hexEditor->moveCaret(2, CaretOrigin::Start);
+        form.updateStatusBar();
+        QCOMPARE(reading("8-bit"), QString("2"));
+
+        form.inspectorAction->trigger();
+        QVERIFY(!form.inspectorDock->isVisible());
+        QCOMPARE(QSettings().value("hexWindow/valueInspectorShown").toBool(), false);
+        form.hexEditor->moveCaret(9, CaretOrigin::Start);
+        form.updateStatusBar();
+        QCOMPARE(reading("8-bit"), QString("2"));  // not read while hidden
+
+        // The dock's own close button hides it as the menu does.
+        form.inspectorAction->trigger();
+        QVERIFY(form.inspectorDock->isVisible());
+        QCOMPARE(reading("8-bit"), QString("9"));  // read again once shown
+        QCOMPARE(QSettings().value("hexWindow/valueInspectorShown").toBool(), true);
+        form.inspectorDock->close();
+        QVERIFY(!form.inspectorAction->isChecked());
+        QCOMPARE(QSettings().value("hexWindow/valueInspectorShown").toBool(), false);
+
+        // The next session's window starts without it.
+        cleanup();
+        HexWindow& next = makeWindow(64);
+        QVERIFY(next.inspectorDock->isHidden());
+        QVERIFY(!next.inspectorAction->isChecked());
+    }
+
+    void bytesPerRowChoices()
+    {
+        HexWindow& form = makeWindow(1024);
+        QTRY_COMPARE(form.hexEditor->bytesPerRow(), 8);
+        QVERIFY(form.bytesPerRowActions[0]->isChecked());
+        QCOMPARE(form.bytesPerRowActions[0]->text(), QString("&Auto"));
+
+        form.bytesPerRowActions[2]->trigger();  // 16
+        QCOMPARE(form.hexEditor->bytesPerRow(), 16);
+        QVERIFY(form.bytesPerRowActions[2]->isChecked());
+        QVERIFY(!form.bytesPerRowActions[0]->isChecked());
+        QCOMPARE(QSettings().value("hexWindow/bytesPerRow").toInt(), 16);
+        form.resize(600, 504);  // a fixed count ignores the width
+        QTRY_COMPARE(form.hexEditor->width(), 600);
+        QCOMPARE(form.hexEditor->bytesPerRow(), 16);
+
+        cleanup();
+        HexWindow& next = makeWindow(1024);
+        QTRY_COMPARE(next.hexEditor->bytesPerRow(), 16);
+        QVERIFY(next.bytesPerRowActions[2]->isChecked());
+        next.bytesPerRowActions[3]->trigger();
+        QCOMPARE(next.hexEditor->bytesPerRow(), 32);
+        next.bytesPerRowActions[0]->trigger();  // Auto: the width rule again
+        QCOMPARE(next.hexEditor->bytesPerRow(), bytesPerRowForWidth(next.hexEditor->width()));
+        QCOMPARE(QSettings().value("hexWindow/bytesPerRow").toInt(), 0);
+        QVERIFY(messages_.shown.empty());
+    }
+
+    // Go to offset brings the target's row to the middle of the view.
+    void goToOffsetCentresTheRow()
+    {
+        sorvane::test::FakePrompts prompts;
+        HexWindow& form = makeWindow(8 * 1000);
+        form.setPrompts(prompts);
+        QTRY_COMPARE(form.hexEditor->bytesPerRow(), 8);
+        HexEditor& editor = *form.hexEditor;
+        const int half = editor.visibleRows() / 2;
+        struct Case {
+            const char* typed;
+            Pos caret;
+            qint64 top;
+        };
+        for (const Case c : {Case{"0x1000", 0x1000, 0x1000 / 8 - half}, Case{"+0x80", 0x1080, 0x1080 / 8 - half},
+                             Case{"-800", 0x1080 - 800, (0x1080 - 800) / 8 - half},
+                             Case{"8", 8, 0},  // near the start: as near as it goes
+                             Case{"+7980", 7988, 1000 - editor.visibleRows()}}) {
+            prompts.textAnswers = {QString::fromLatin1(c.typed)};
+            form.goToOffsetAction->trigger();
+            QCOMPARE(editor.caretPosition(), c.caret);
+            QCOMPARE(editor.topRow(), c.top);
+            QVERIFY(bar().startsWith("Position: " + editor.positionText(c.caret)));
+        }
     }
 
     void statusBarShowsModeAndSelection()

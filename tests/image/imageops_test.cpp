@@ -303,3 +303,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseOffset,
                                            OffsetCase{" 5", std::nullopt}),
                          [](const auto& info) { return caseName(std::string("typed_") + info.param.typed); });
 
+struct GoToCase {
+    const char* typed;
+    Pos caret;
+    std::optional<std::int64_t> target;
+};
+class ParseGoToTarget : public ::testing::TestWithParam<GoToCase> {};
+TEST_P(ParseGoToTarget, PlusOrMinusCountFromTheCaret)
+{
+    EXPECT_EQ(parseGoToTarget(GetParam().typed, GetParam().caret), GetParam().target);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseGoToTarget,
+    ::testing::Values(GoToCase{"+0x10", 0x20, 0x30}, GoToCase{"+16", 0x20, 0x30}, GoToCase{"-0x10", 0x20, 0x10},
+                      GoToCase{"-32", 0x20, 0}, GoToCase{"+0", 7, 7},
+                      // Outside the image: the caller says so.
+                      GoToCase{"-0x21", 0x20, -1}, GoToCase{"+0x7FFFFFFF", 0x7FFFFFFE, 0xFFFFFFFDLL},
+                      GoToCase{"-99999999999", 5, 5 - 0x80000000LL},
+                      // Without a sign: from the start, as before.
+                      GoToCase{"0x10", 0x20, 0x10}, GoToCase{"16", 0x20, 16},
+                      GoToCase{"+", 5, std::nullopt}, GoToCase{"-", 5, std::nullopt},
+                      GoToCase{"+-5", 5, std::nullopt}, GoToCase{"--5", 5, std::nullopt},
+                      GoToCase{"+ 5", 5, std::nullopt}, GoToCase{"+0x", 5, std::nullopt},
+                      GoToCase{"+1F", 5, std::nullopt}),
+    [](const auto& info) {
+        // "+" and "-" both become '_': the index tells such cases apart.
+        return caseName(std::to_string(info.index) + "_typed_" + info.param.typed);
+    });

@@ -39,7 +39,9 @@ public:
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual void openUrl(const QUrl& url) = 0;
+    // Hands the address to the desktop's program for it (a web browser, a mail
+    // program); false when no program could be started for it.
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // What the user answers to "Save changes to NAME?".
@@ -88,7 +90,7 @@ public:
 
 class QtShell : public Shell {
 public:
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 };
 
 class QtPrompts : public Prompts {

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     // The information dialogs are made when the Info menu or the help button
     // first asks for them (owned by the main window): none is needed for the first frame.
     auto* parent = &mainWindow;
-    mainWindow.attachInfoDialogs({[&shell, parent] { return new sorvane::AboutDialog(shell, parent); },
+    mainWindow.attachInfoDialogs({[&services, parent] { return new sorvane::AboutDialog(services, parent); },
                                   [parent] { return new sorvane::LegalDialog(parent); },
                                   [parent] { return new sorvane::ThanksDialog(parent); },
                                   [parent] { return new sorvane::HelpDialog(parent); }});

@@ -40,8 +40,8 @@ QLabel* tagLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-AboutDialog::AboutDialog(Shell& shell, QWidget* parent)
-    : InfoDialog(QStringLiteral("About"), FirstPlace::OverMainWindow, parent), shell_(shell)
+AboutDialog::AboutDialog(Services& services, QWidget* parent)
+    : InfoDialog(QStringLiteral("About"), FirstPlace::OverMainWindow, parent), services_(services)
 {
     setFixedSize(288, 298);
     picture = addPicture(QPoint(0, 0));
@@ -74,9 +74,27 @@ QString AboutDialog::mailMessageAddress()
            QStringLiteral("About Sorvane") + QStringLiteral("&body=") + QStringLiteral("Hi,");
 }
 
-// Whether a browser or mail program opened is not reported: the dialog stays as it is.
-void AboutDialog::openWebPage() { shell_.openUrl(QUrl(QString::fromLatin1(projectWebPage))); }
+void AboutDialog::openWebPage()
+{
+    const QString page = QString::fromLatin1(projectWebPage);
+    openAddress(QUrl(page), QStringLiteral("No web browser could open the page. Copy its address to open it yourself:"),
+                page);
+}
 
-void AboutDialog::openMailMessage() { shell_.openUrl(QUrl(mailMessageAddress(), QUrl::TolerantMode)); }
+void AboutDialog::openMailMessage()
+{
+    openAddress(QUrl(mailMessageAddress(), QUrl::TolerantMode),
+                QStringLiteral("No mail program could open a new message. Copy the address to write to it yourself:"),
+                QString::fromLatin1(projectMailAddress));
+}
+
+void AboutDialog::openAddress(const QUrl& url, const QString& failure, const QString& address)
+{
+    if (services_.shell.openUrl(url))
+        return;
+    const QStringList answers{QStringLiteral("Copy Address"), QStringLiteral("Close")};
+    if (services_.prompts.choose(this, failure + QLatin1Char('\n') + address, answers) == 0)
+        services_.clipboard.setText(address);
+}
 
 }  // namespace sorvane

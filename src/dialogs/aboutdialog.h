@@ -7,12 +7,14 @@
 namespace sorvane {
 
 class LinkLabel;
-class Shell;
+struct Services;
 
 class AboutDialog : public InfoDialog {
     Q_OBJECT
 public:
-    explicit AboutDialog(Shell& shell, QWidget* parent = nullptr);
+    // The links open through the desktop; where no program can, a question
+    // offers to copy the address.
+    explicit AboutDialog(Services& services, QWidget* parent = nullptr);
 
     // The address the mail link opens: a new message to the project with a
     // subject and a first word, written as the mail program takes it.
@@ -28,7 +30,10 @@ public:
     LinkLabel* mailLink;
 
 private:
-    Shell& shell_;
+    // Opens `url`; when no program could, says so and offers to copy `address`.
+    void openAddress(const QUrl& url, const QString& failure, const QString& address);
+
+    Services& services_;
 };
 
 }  // namespace sorvane

@@ -1,66 +1,82 @@
 #include "dialogs/helpdialog.h"
 
-#include <QTextEdit>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 namespace sorvane {
 
 namespace {
 
 // What the information group shows and what the integrity colours mean, one
-// entry per line; the blanks line the columns up in a proportional font.
+// entry per line, in a fixed-pitch font: every "--" stands in one column and the
+// explanations start in the next one. A line too long for the view wraps under
+// its own text (InfoDialog hangs it), so the columns stay as the dialog grows.
 constexpr const char* helpText[] = {
     "Displayed Data:",
-    "---------------------------",
+    "---------------",
     "",
-    "File                   --  Path and Name of the current file",
+    "File          --  Path and Name of the current file",
     "",
-    "Device             --  Device ",
+    "Device        --  Device",
     "",
-    "BIOS Version   -- The internal Version of the BIOS  ",
-    "                          ",
-    "Date                 -- Date of the BIOS",
+    "BIOS Version  --  The internal Version of the BIOS",
     "",
-    "Product            -- Product / Info String from the BIOS",
+    "Date          --  Date of the BIOS",
     "",
-    "Integrity            -- Indicator for the integrity of the BIOS ",
-    "                            ",
+    "Product       --  Product / Info String from the BIOS",
+    "",
+    "Integrity     --  Indicator for the integrity of the BIOS",
     "",
     "",
     "What do the integrity colors mean?",
-    "-------------------------------------------------------",
-    "Green    --  BIOS looks good",
+    "----------------------------------",
     "",
-    "Yellow   --  Checksum error ",
-    "                    The Checksum stored in the BIOS does not ",
-    "                    match the one calculated from the actual ",
-    "                    data.",
-    "                    ",
-    "                    This means that data was modified either by ",
-    "                     hand or due to  defective storage device, ",
-    "                    wrong flash tool, corrupted download etc.",
+    "Green         --  BIOS looks good",
     "",
-    "Red      --  Size error",
-    "                   The actual filesize does not match the ",
-    "                   projected one.",
+    "Yellow        --  Checksum error",
+    "                  The Checksum stored in the BIOS does not match the one calculated from the actual data.",
     "",
-    "                   This is a strong indicator that the BIOS is not ",
-    "                   complete or corrupted, either from using ",
-    "                   wrong flash  tool, download error etc.",
+    "                  This means that data was modified either by hand or due to defective storage device, "
+    "wrong flash tool, corrupted download etc.",
+    "",
+    "Red           --  Size error",
+    "                  The actual filesize does not match the projected one.",
+    "",
+    "                  This is a strong indicator that the BIOS is not complete or corrupted, either from using "
+    "wrong flash tool, download error etc.",
 };
+
+// The first size shows the entries whole, the long explanations wrapped.
+constexpr int shownColumns = 62;
+constexpr int shownLines = 24;
 
 }  // namespace
 
 HelpDialog::HelpDialog(QWidget* parent) : InfoDialog(QStringLiteral("Help"), FirstPlace::OnDesktop, parent)
 {
-    // Resizable; the controls keep their place and size.
-    resize(335, 213);
-    textView->setGeometry(15, 10, 305, 161);
+    textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The text takes every pixel the dialog gains; OK stays centred under it.
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(textView, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(okButton);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
+    okButton->setFixedSize(89, 25);
+
+    const QFontMetrics metrics(textView->font());
+    resize(metrics.horizontalAdvance(QString(shownColumns, QLatin1Char('x'))) + 60,
+           metrics.lineSpacing() * shownLines + 60);
+    layout->activate();  // the text view has its size before the lines are hung
     QStringList lines;
     for (const char* line : helpText)
         lines << QString::fromLatin1(line);
     setLines(lines);
-    okButton->setGeometry(123, 180, 89, 25);
 }
 
 }  // namespace sorvane

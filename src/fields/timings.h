@@ -19,6 +19,7 @@ struct Timing {
     Pos pos;                // the byte the timing lives in (the list's fieldPos property)
     TimingPart part;
     std::string_view key;   // the short name scripts and profiles use ("tRP", "tDPL")
+    std::string_view meaning;  // what the timing is, one line in memory-timing terms
 };
 
 inline constexpr int nibbleItemCount = 16;  // 0..15
@@ -26,16 +27,26 @@ inline constexpr int byteItemCount = 65;    // 0..64
 
 // In reading order; the first five stand in the left column, the rest in the right.
 inline constexpr std::array<Timing, 10> timings{{
-    {"tRP:", "trpList", timingPos1, TimingPart::HighNibble, "tRP"},
-    {"tRRD:", "trrdList", timingPos1, TimingPart::LowNibble, "tRRD"},
-    {"tRCDRD:", "trcdrdList", timingPos2, TimingPart::HighNibble, "tRCDRD"},
-    {"tRCDWR:", "trcdwrList", timingPos2, TimingPart::LowNibble, "tRCDWR"},
-    {"tRAS:", "trasList", timingPos3, TimingPart::WholeByte, "tRAS"},
-    {"tDPL (tWR):", "tdplList", timingPos4, TimingPart::HighNibble, "tDPL"},
-    {"tCDLR (tWTR):", "tcdlrList", timingPos4, TimingPart::LowNibble, "tCDLR"},
-    {"tRC:", "trcList", timingPos5, TimingPart::WholeByte, "tRC"},
-    {"tFRC:", "tfrcList", timingPos6, TimingPart::WholeByte, "tFRC"},
-    {"tMRD:", "tmrdList", timingPos7, TimingPart::WholeByte, "tMRD"},
+    {"tRP:", "trpList", timingPos1, TimingPart::HighNibble, "tRP",
+     "Row precharge time: clocks from a precharge to the next activate of the same bank"},
+    {"tRRD:", "trrdList", timingPos1, TimingPart::LowNibble, "tRRD",
+     "Row to row delay: clocks from an activate to the next activate of another bank"},
+    {"tRCDRD:", "trcdrdList", timingPos2, TimingPart::HighNibble, "tRCDRD",
+     "RAS to CAS delay for reads: clocks from an activate to a read of the open row"},
+    {"tRCDWR:", "trcdwrList", timingPos2, TimingPart::LowNibble, "tRCDWR",
+     "RAS to CAS delay for writes: clocks from an activate to a write of the open row"},
+    {"tRAS:", "trasList", timingPos3, TimingPart::WholeByte, "tRAS",
+     "Row active time: clocks a row stays open at least, from its activate to its precharge"},
+    {"tDPL (tWR):", "tdplList", timingPos4, TimingPart::HighNibble, "tDPL",
+     "Write recovery time: clocks from the last data written to a precharge of the bank"},
+    {"tCDLR (tWTR):", "tcdlrList", timingPos4, TimingPart::LowNibble, "tCDLR",
+     "Write to read delay: clocks from the last data written to the next read command"},
+    {"tRC:", "trcList", timingPos5, TimingPart::WholeByte, "tRC",
+     "Row cycle time: clocks from an activate to the next activate of the same bank"},
+    {"tFRC:", "tfrcList", timingPos6, TimingPart::WholeByte, "tFRC",
+     "Refresh cycle time: clocks from a refresh to the next activate or refresh"},
+    {"tMRD:", "tmrdList", timingPos7, TimingPart::WholeByte, "tMRD",
+     "Mode register set delay: clocks from a mode register write to the next command"},
 }};
 
 int timingItemCount(TimingPart part);

@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -14,7 +17,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <initializer_list>
 #include <string_view>
 
 #include "fields/signon.h"
@@ -43,6 +46,34 @@ QCheckBox* makeCheckBox(const char* name, const char* text, QWidget* parent)
     auto* box = new QCheckBox(QString::fromLatin1(text), parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
+}
+
+// What each setting does, shown when the pointer rests on it or on its caption.
+constexpr const char* bootMessagesTip =
+    "Whether the card shows its boot messages and the sign-on text when the computer starts";
+constexpr const char* softTvTip = "The soft setting of the card's TV output (bit 1 of the boot flags byte)";
+constexpr const char* displayTimeTip = "How long the boot messages stay on the screen when the computer starts";
+constexpr const char* messageColorTip = "The colour the boot messages are written in";
+constexpr const char* tvModeTip = "The TV standard of the card's TV output: NTSC, PAL, PAL-M or PAL-N";
+constexpr const char* signOnTip =
+    "The OEM sign-on text the card shows when the computer starts: at most %1 characters, written by Apply";
+
+void setTip(const char* tip, std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* widget : widgets)
+        widget->setToolTip(QString::fromLatin1(tip));
+}
+
+// A square of the colour with a thin dark edge, so that white and grey show on
+// a light list too.
+QIcon colorSwatch(const Rgb& color, QSize size)
+{
+    QPixmap swatch(size);
+    swatch.fill(QColor(color.red, color.green, color.blue));
+    QPainter painter(&swatch);
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    return QIcon(swatch);
 }
 
 // A TV mode code no item stands for, as the list names it.
@@ -94,7 +125,8 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     const QString largest = QString::number(largestStoredByte);
     displayTimeList->reserveWidthFor(
         {DropDownCombo::notInList(QString::fromStdString(displayTimeText(largestStoredByte, separator_)))});
-    messageColorList->reserveWidthFor({fromImageText(longestName(messageColorNames)), DropDownCombo::notInList(largest)});
+    messageColorList->reserveWidthFor({fromImageText(longestName(messageColorNames)), DropDownCombo::notInList(largest)},
+                                      DropDownCombo::ItemIcons::Shown);
     tvModeList->reserveWidthFor({DropDownCombo::notInList(tvCodeText(largestStoredByte))});
     displayTimeCaption->setBuddy(displayTimeList);
     messageColorCaption->setBuddy(messageColorList);
@@ -111,6 +143,12 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
     setTabOrder(softTvCheckBox, displayTimeList);
     setTabOrder(displayTimeList, messageColorList);
     setTabOrder(messageColorList, tvModeList);
+    setTip(bootMessagesTip, {bootMessagesCheckBox});
+    setTip(softTvTip, {softTvCheckBox});
+    setTip(displayTimeTip, {displayTimeCaption, displayTimeList});
+    setTip(messageColorTip, {messageColorCaption, messageColorList});
+    setTip(tvModeTip, {tvModeCaption, tvModeList});
+    signOnEdit->setToolTip(QString::fromLatin1(signOnTip).arg(signonLen));
     // Nothing to edit before the first image is read.
     setEnabled(false);
 
@@ -130,6 +168,18 @@ BootTab::BootTab(EditorHost& host, const QString& decimalSeparator, QWidget* par
         signOnNoteLabel->setText(note);
         signOnNoteLabel->setVisible(!note.isEmpty());
     });
+}
+
+void BootTab::showEvent(QShowEvent* event)
+{
+    // The colour swatches are drawn once, when the list is first seen, not when
+    // the page is made.
+    if (!swatchesDrawn_) {
+        swatchesDrawn_ = true;
+        for (std::size_t i = 0; i < messageColorNames.size(); ++i)
+            messageColorList->setItemIcon(static_cast<int>(i), colorSwatch(msgColors[i], messageColorList->iconSize()));
+    }
+    QWidget::showEvent(event);
 }
 
 QLayout* BootTab::buildSettings()

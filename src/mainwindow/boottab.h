@@ -81,6 +81,9 @@ public:
     QLabel* signOnNoteLabel;  // why the last input was not taken, until the text changes
     QPushButton* applySignOnButton;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLayout* buildSettings();
     QWidget* buildSignOnEditor();
@@ -94,6 +97,7 @@ private:
     void setSignOnColor(const Rgb& color);
 
     EditorHost& host_;
+    bool swatchesDrawn_ = false;
     bool signOnEdited_ = false;  // the memo changed since it was filled from the image
     std::string separator_;  // the locale's decimal separator, for the display times
 };

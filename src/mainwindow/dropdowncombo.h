@@ -41,13 +41,18 @@ public:
     }
     static QString notInList(const QString& storedValue) { return storedValue + QStringLiteral(" (not in list)"); }
 
+    // Whether the items show an icon before their text (the room is kept from the
+    // start, also while the icons are not drawn yet).
+    enum class ItemIcons { None, Shown };
+
     // Makes the list as wide as the widest of `texts` needs: the longest item and
     // the placeholder of the longest value the field can hold. Only these are
     // measured, once per font: the items are not (many lists, many items, at
     // start-up).
-    void reserveWidthFor(QStringList texts)
+    void reserveWidthFor(QStringList texts, ItemIcons icons = ItemIcons::None)
     {
         widestTexts_ = std::move(texts);
+        iconRoom_ = icons == ItemIcons::Shown;
         reservedWidth_ = -1;
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);  // with no minimum: no item measured
         updateGeometry();
@@ -84,6 +89,8 @@ private:
             int textWidth = 0;
             for (const QString& text : widestTexts_)
                 textWidth = std::max(textWidth, fontMetrics().horizontalAdvance(text));
+            if (iconRoom_)
+                textWidth += iconSize().width() + iconGap;
             QStyleOptionComboBox option;
             initStyleOption(&option);
             reservedWidth_ =
@@ -92,7 +99,10 @@ private:
         return {std::max(size.width(), reservedWidth_), size.height()};
     }
 
+    static constexpr int iconGap = 4;  // between an item's icon and its text, as QComboBox draws it
+
     QStringList widestTexts_;
+    bool iconRoom_ = false;
     mutable int reservedWidth_ = -1;
 };
 

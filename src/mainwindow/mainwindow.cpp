@@ -32,7 +32,6 @@
 #include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
-#include "image/savename.h"
 #include "mainwindow/advancedinfotab.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/boottab.h"
@@ -263,35 +262,42 @@ void MainWindow::buildMenu()
         connect(action, &QAction::triggered, this, [this, handler] { handle([&] { (this->*handler)(); }); });
         return action;
     };
-    fileMenu = menuBar()->addMenu(QStringLiteral("File"));
-    openAction = addItem(fileMenu, QStringLiteral("Open BIOS..."), &MainWindow::openImage);
+    // Each title and item has a mnemonic: Alt+F opens File, then O is Open BIOS...
+    fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    openAction = addItem(fileMenu, QStringLiteral("&Open BIOS..."), &MainWindow::openImage);
     openAction->setShortcut(QKeySequence::Open);
-    recentMenu = fileMenu->addMenu(QStringLiteral("Open Recent"));
+    recentMenu = fileMenu->addMenu(QStringLiteral("Open &Recent"));
     fillRecentMenu();
-    saveCurrentAction = addItem(fileMenu, QStringLiteral("Save"), &MainWindow::saveImage);
+    saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &MainWindow::saveImage);
     saveCurrentAction->setShortcut(QKeySequence::Save);
-    saveAction = addItem(fileMenu, QStringLiteral("Save BIOS..."), &MainWindow::saveImageAs);
+    saveAction = addItem(fileMenu, QStringLiteral("Save &BIOS..."), &MainWindow::saveImageAs);
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     fileMenu->addSeparator();
-    exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+    exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
     exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    editMenu = menuBar()->addMenu(QStringLiteral("Edit"));
-    undoAction = addItem(editMenu, QStringLiteral("Undo"), &MainWindow::undo);
+    editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    undoAction = addItem(editMenu, QStringLiteral("&Undo"), &MainWindow::undo);
     undoAction->setShortcut(QKeySequence::Undo);
-    redoAction = addItem(editMenu, QStringLiteral("Redo"), &MainWindow::redo);
+    redoAction = addItem(editMenu, QStringLiteral("&Redo"), &MainWindow::redo);
     redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
-    toolsMenu = menuBar()->addMenu(QStringLiteral("Tools"));
-    hexViewAction = addItem(toolsMenu, QStringLiteral("HexView"), &MainWindow::showHexWindow);
+    toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    hexViewAction = addItem(toolsMenu, QStringLiteral("&HexView"), &MainWindow::showHexWindow);
     hexViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    infoMenu = menuBar()->addMenu(QStringLiteral("Info"));
-    helpAction = addItem(infoMenu, QStringLiteral("Help"), &MainWindow::showHelpDialog);
+    infoMenu = menuBar()->addMenu(QStringLiteral("&Info"));
+    helpAction = addItem(infoMenu, QStringLiteral("&Help"), &MainWindow::showHelpDialog);
     helpAction->setShortcut(QKeySequence(Qt::Key_F1));
-    legalAction = addItem(infoMenu, QStringLiteral("Legal Stuff"), &MainWindow::showLegalDialog);
-    thanksAction = addItem(infoMenu, QStringLiteral("Thanks"), &MainWindow::showThanksDialog);
-    aboutAction = addItem(infoMenu, QStringLiteral("About"), &MainWindow::showAboutDialog);
+    legalAction = addItem(infoMenu, QStringLiteral("&Legal Stuff"), &MainWindow::showLegalDialog);
+    thanksAction = addItem(infoMenu, QStringLiteral("&Thanks"), &MainWindow::showThanksDialog);
+    aboutAction = addItem(infoMenu, QStringLiteral("&About"), &MainWindow::showAboutDialog);
+    // The menus' keys answer in every window of the program (the hex window, the
+    // search and results windows, the information dialogs), not only here. A
+    // modal box or dialog still holds them while it is up.
+    for (const QMenu* menu : {fileMenu, editMenu, toolsMenu, infoMenu})
+        for (QAction* action : menu->actions())
+            action->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void MainWindow::attachHexWindow(HexWindow& hexWindow)
@@ -300,8 +306,6 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
     hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
     // Placed before the window manager framed it, the hex window is placed again then.
     onFrameKnown(hexWindow, [this] { handle([this] { placeWindowPair(); }); });
-    // Undo, Redo and Save answer their keys in the hex window too, where bytes are typed.
-    hexWindow.addActions({undoAction, redoAction, saveCurrentAction});
     // Each typed byte, character, insert or delete in the hex view is one step:
     // the second hex digit of a byte joins the first.
     connect(hexWindow.hexEditor, &HexEditor::changed, this, [this] {
@@ -314,7 +318,8 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
 
 QStringList MainWindow::biosFilters()
 {
-    return {QStringLiteral("XGI BIOS Files (*.bin)"), QStringLiteral("XGI BIOS Files (*.rom)")};
+    return {QStringLiteral("BIOS images (*.bin *.rom *.BIN *.ROM *.img)"), QStringLiteral("XGI BIOS Files (*.bin)"),
+            QStringLiteral("XGI BIOS Files (*.rom)"), QStringLiteral("All files (*)")};
 }
 
 // ---- opening -----------------------------------------------------------------
@@ -431,10 +436,20 @@ void MainWindow::fillRecentMenu()
     recentMenu->clear();
     const QStringList files = RecentFiles().files();
     for (const QString& file : files) {
-        QAction* action = recentMenu->addAction(file);
+        // A "&" in a path is shown as it is, not taken for a mnemonic.
+        QAction* action = recentMenu->addAction(QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(action, &QAction::triggered, this, [this, file] { handle([&] { openRecent(file); }); });
     }
+    recentMenu->addSeparator();
+    clearRecentAction = recentMenu->addAction(QStringLiteral("&Clear List"));
+    connect(clearRecentAction, &QAction::triggered, this, [this] { handle([this] { clearRecentFiles(); }); });
     recentMenu->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::clearRecentFiles()
+{
+    RecentFiles().clear();
+    fillRecentMenu();
 }
 
 void MainWindow::openRecent(const QString& fileName)
@@ -497,7 +512,7 @@ void MainWindow::openImage()
 {
     if (!mayLeaveImage())
         return;
-    const auto choice = services_.dialogs.openFile(this, dialogFolder(), biosFilters(), biosFilterIndex);
+    const auto choice = services_.dialogs.openFile(this, dialogFolder(), biosFilters(), openFilterEntry);
     if (!choice)
         return;
     // The next dialog opens in the folder of the chosen file.
@@ -526,7 +541,7 @@ bool MainWindow::saveImageAs()
         return false;
     // The dialog starts in the current file's folder with its name filled in.
     QString start = currentFile_.isEmpty() ? dialogFolder() : QFileInfo(currentFile_).absoluteFilePath();
-    int filterIndex = biosFilterIndex;
+    int filterIndex = saveFilterEntry;
     for (;;) {
         const auto choice = services_.dialogs.saveFile(this, start, biosFilters(), filterIndex);
         if (!choice)

@@ -16,6 +16,7 @@
 #include "image/bytestore.h"
 #include "image/fileio.h"
 #include "image/identify.h"
+#include "image/savename.h"
 #include "mainwindow/editorhost.h"
 #include "services/services.h"
 
@@ -94,6 +95,8 @@ public:
     void loadPath(const QByteArray& path, const QString& shown);
     void openImage();
     void openRecent(const QString& fileName);
+    // Open Recent > Clear List: the kept list is emptied.
+    void clearRecentFiles();
     // Save: to the file open now, without a dialog (the dialog when there is none).
     // Both answer true when the image was saved. A sign-on text typed but not
     // applied is asked about first; Save BIOS... asks before it replaces a file.
@@ -140,9 +143,12 @@ public:
     TimingTab* timingTab();
     BootTab* bootTab();
 
-    // The open and save dialogs' filters, and the entry selected when they open.
+    // The open and save dialogs' filters (entries as in image/savename.h), and the
+    // entry selected when they open: the open dialog shows every usual name of a
+    // dump; the save dialog keeps the .rom entry, so a bare name still gets ".rom".
     static QStringList biosFilters();
-    static constexpr int biosFilterIndex = 2;
+    static constexpr int openFilterEntry = biosImagesFilterEntry;
+    static constexpr int saveFilterEntry = romFilterEntry;
 
     // Controls, named as on the window's design.
     QGroupBox* infoGroup;
@@ -167,7 +173,8 @@ public:
     QLabel* riskWarning;
     QMenu* fileMenu;
     QAction* openAction;
-    QMenu* recentMenu;
+    QMenu* recentMenu;  // the files, newest first, then "Clear List"
+    QAction* clearRecentAction;
     QAction* saveCurrentAction;  // "Save", Ctrl+S
     QAction* saveAction;         // "Save BIOS...", Ctrl+Shift+S
     QAction* exitAction;

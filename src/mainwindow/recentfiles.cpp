@@ -98,6 +98,8 @@ void RecentFiles::remove(const QString& path)
     store(list);
 }
 
+void RecentFiles::clear() { store({}); }
+
 void RecentFiles::store(const QStringList& files)
 {
     // Opening the file that heads the list already leaves the list as it was:

@@ -15,6 +15,7 @@ public:
     // To the front of the list; an earlier entry of the same file goes.
     void add(const QString& path);
     void remove(const QString& path);
+    void clear();
 
 private:
     void store(const QStringList& files);

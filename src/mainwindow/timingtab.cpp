@@ -38,6 +38,10 @@ TimingTab::TimingTab(EditorHost& host, QWidget* parent)
 
         auto* caption = new QLabel(fromImageText(timing.caption), this);
         caption->setBuddy(list);
+        // What the timing is, on the list and on its caption alike.
+        const QString meaning = fromImageText(timing.meaning);
+        list->setToolTip(meaning);
+        caption->setToolTip(meaning);
 
         const int row = static_cast<int>(i) % rowsPerColumn;
         const int column = static_cast<int>(i) / rowsPerColumn * 3;  // label, list, gap

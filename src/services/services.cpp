@@ -89,7 +89,7 @@ void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->s
 
 QString QtClipboard::text() const { return QGuiApplication::clipboard()->text(); }
 
-void QtShell::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+bool QtShell::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 SaveAnswer QtPrompts::askSaveChanges(QWidget* parent, const QString& question)
 {
@@ -120,6 +120,8 @@ int QtPrompts::choose(QWidget* parent, const QString& question, const QStringLis
     const KeyboardBack keyboardBack;
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question, QMessageBox::NoButton,
                     parent);
+    // A name or an address in the question can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     std::vector<QPushButton*> buttons;
     for (const QString& answer : answers)
         buttons.push_back(box.addButton(answer, buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));

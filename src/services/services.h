@@ -41,7 +41,9 @@ public:
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual void openUrl(const QUrl& url) = 0;
+    // Hands the address to the desktop's program for it (a web browser, a mail
+    // program); false when no program could be started for it.
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // What the user answers to "Save changes to NAME?".
@@ -91,7 +93,7 @@ public:
 
 class QtShell : public Shell {
 public:
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 };
 
 class QtPrompts : public Prompts {

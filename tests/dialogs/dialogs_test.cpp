@@ -3,6 +3,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QImage>
 #include <QLabel>
 #include <QTextEdit>
@@ -33,7 +40,7 @@ namespace {
 
 // The program as started, with no file loaded.
 struct App : EditorWindows {
-    AboutDialog about{fake.shell, &main};
+    AboutDialog about{fake.services, &main};
     LegalDialog legal{&main};
     ThanksDialog thanks{&main};
     HelpDialog help{&main};
@@ -103,7 +110,7 @@ private slots:
                 return make();
             };
         };
-        main.attachInfoDialogs({counted("About", [&] { return new AboutDialog(fake.shell, &main); }),
+        main.attachInfoDialogs({counted("About", [&] { return new AboutDialog(fake.services, &main); }),
                                 counted("Legal Stuff", [&] { return new LegalDialog(&main); }),
                                 counted("Thanks", [&] { return new ThanksDialog(&main); }),
                                 counted("Help", [&] { return new HelpDialog(&main); })});
@@ -271,6 +278,42 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("body")), QStringLiteral("Hi,"));
         QVERIFY(app.about.isVisible());
         QVERIFY(app.fake.messages.shown.empty());
+        QVERIFY(app.fake.prompts.questions.empty());
+    }
+
+    // Where no program takes the address, the user is told so with the address,
+    // and can copy it.
+    void linkThatNoProgramOpensOffersTheAddress_data()
+    {
+        QTest::addColumn<bool>("mail");
+        QTest::addColumn<int>("answer");  // 0 Copy Address, 1 Close
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("address");
+        const QString page = QString::fromLatin1(projectWebPage);
+        const QString mail = QString::fromLatin1(projectMailAddress);
+        const QString noBrowser = QStringLiteral("No web browser could open the page. Copy its address to open it "
+                                                 "yourself:\n") + page;
+        const QString noMail = QStringLiteral("No mail program could open a new message. Copy the address to write "
+                                              "to it yourself:\n") + mail;
+        QTest::newRow("web page, copied") << false << 0 << noBrowser << page;
+        QTest::newRow("web page, closed") << false << 1 << noBrowser << page;
+        QTest::newRow("mail, copied") << true << 0 << noMail << mail;
+    }
+    void linkThatNoProgramOpensOffersTheAddress()
+    {
+        QFETCH(bool, mail);
+        QFETCH(int, answer);
+        QFETCH(QString, said);
+        QFETCH(QString, address);
+        App app;
+        app.fake.shell.opens = false;
+        app.fake.prompts.choices.push_back(answer);
+        app.open(QStringLiteral("About"));
+        QTest::mouseClick(mail ? app.about.mailLink : app.about.webLink, Qt::LeftButton);
+        QCOMPARE(app.fake.shell.opened.size(), 1u);
+        QCOMPARE(app.fake.prompts.questions, std::vector<QString>{said});
+        QCOMPARE(app.fake.clipboard.text, answer == 0 ? address : QString());
+        QVERIFY(app.about.isVisible());
     }
 
     void textsAreShownReadOnly()
@@ -280,12 +323,20 @@ private slots:
                                                  "Does not support V3 XP5."}));
         QCOMPARE(app.thanks.lines().mid(0, 2), (QStringList{"Thanks to:", ""}));
         QCOMPARE(app.thanks.lines().size(), 3);
-        const QStringList help = app.help.lines();
-        QCOMPARE(help.size(), 37);
-        QCOMPARE(help[5], QStringLiteral("Device             --  Device "));
-        QCOMPARE(help[8], QStringLiteral("                          "));
-        QCOMPARE(help[27], QStringLiteral("                     hand or due to  defective storage device, "));
-        QCOMPARE(help[36], QStringLiteral("                   wrong flash  tool, download error etc."));
+        // Help keeps every word; its blanks line the columns up (helpLinesUp).
+        const QString help = app.help.lines().join(QLatin1Char(' ')).simplified();
+        for (const char* said :
+             {"Displayed Data:", "File -- Path and Name of the current file", "Device -- Device",
+              "BIOS Version -- The internal Version of the BIOS", "Date -- Date of the BIOS",
+              "Product -- Product / Info String from the BIOS",
+              "Integrity -- Indicator for the integrity of the BIOS", "What do the integrity colors mean?",
+              "Green -- BIOS looks good",
+              "Yellow -- Checksum error The Checksum stored in the BIOS does not match the one calculated from the "
+              "actual data. This means that data was modified either by hand or due to defective storage device, "
+              "wrong flash tool, corrupted download etc.",
+              "Red -- Size error The actual filesize does not match the projected one. This is a strong indicator "
+              "that the BIOS is not complete or corrupted, either from using wrong flash tool, download error etc."})
+            QVERIFY2(help.contains(QLatin1String(said)), said);
         const QStringList legal = app.legal.lines();
         QVERIFY(legal.join(' ').contains(QString::fromLatin1(projectWebPage)));
         QVERIFY(legal.last().contains(QString::number(projectCopyrightYear)));
@@ -320,19 +371,71 @@ private slots:
             QCOMPARE(thanks.pixel(at), picture.pixel(at + QPoint(72, 72)));
     }
 
-    // Help can be resized; its controls keep their place and size. The others
-    // have a fixed size.
-    void onlyHelpIsResizable()
+    // Help's text is in a fixed-pitch font: every "--" stands in one column and
+    // every explanation starts in the next one, also the lines a long explanation
+    // wraps into; so at its first size and after it has grown.
+    void helpLinesUp()
     {
         App app;
         app.help.show();
-        const QRect text = app.help.textView->geometry();
-        const QRect ok = app.help.okButton->geometry();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.help));
+        QVERIFY(QFontInfo(app.help.textView->font()).fixedPitch());
+        checkHelpColumns(app.help, true);
+        app.help.resize(app.help.size() + QSize(400, 100));
+        QCoreApplication::sendPostedEvents();
+        checkHelpColumns(app.help, false);
+    }
+
+    // Help can be resized and its text grows with it, OK centred under it. The
+    // others have a fixed size.
+    void helpGrowsWithItsDialog()
+    {
+        App app;
+        app.help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.help));
+        const QSize text = app.help.textView->size();
+        const QSize ok = app.help.okButton->size();
         app.help.resize(app.help.size() + QSize(150, 90));
-        QCOMPARE(app.help.textView->geometry(), text);
-        QCOMPARE(app.help.okButton->geometry(), ok);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(app.help.textView->size(), text + QSize(150, 90));
+        QCOMPARE(app.help.okButton->size(), ok);
+        QVERIFY(qAbs(app.help.okButton->geometry().center().x() - app.help.textView->geometry().center().x()) <= 1);
+        QVERIFY(app.help.okButton->y() > app.help.textView->geometry().bottom());
         for (InfoDialog* d : std::initializer_list<InfoDialog*>{&app.about, &app.legal, &app.thanks})
             QCOMPARE(d->minimumSize(), d->maximumSize());
+    }
+
+private:
+    // Where the "--" and the explanations stand in the help text, in pixels of the view.
+    static void checkHelpColumns(const HelpDialog& help, bool someWrap)
+    {
+        const QTextDocument* document = help.textView->document();
+        const auto xAt = [&](int position) {
+            QTextCursor cursor(const_cast<QTextDocument*>(document));
+            cursor.setPosition(position);
+            return help.textView->cursorRect(cursor).left();
+        };
+        QSet<int> dashColumns;
+        QSet<int> textColumns;
+        int wrappedLines = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            const qsizetype dash = text.indexOf(QStringLiteral(" --  "));
+            const qsizetype start = dash >= 0 ? dash + 5 : text.indexOf(QRegularExpression(QStringLiteral("\\S")));
+            if (dash >= 0)
+                dashColumns.insert(xAt(block.position() + static_cast<int>(dash) + 1));
+            else if (start <= 0)
+                continue;  // a heading or a blank line
+            textColumns.insert(xAt(block.position() + static_cast<int>(start)));
+            const QTextLayout* layout = block.layout();
+            for (int line = 1; line < layout->lineCount(); ++line, ++wrappedLines)
+                textColumns.insert(xAt(block.position() + layout->lineAt(line).textStart()));
+        }
+        QCOMPARE(dashColumns.size(), 1);
+        QCOMPARE(textColumns.size(), 1);
+        QVERIFY(*textColumns.begin() > *dashColumns.begin());
+        if (someWrap)
+            QVERIFY(wrappedLines > 0);
     }
 };
 

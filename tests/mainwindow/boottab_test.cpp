@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -275,6 +280,65 @@ private slots:
         pick(p.page.tvModeList, 3);
         QCOMPARE(int{p.host.store.readByte(tvModePos)}, 0x09);
         QCOMPARE(p.host.markedPositions(), std::vector<Pos>{tvModePos});
+    }
+
+    // Every setting says what it does when the pointer rests on it or its caption.
+    void settingsSayWhatTheyDo()
+    {
+        Page p;
+        p.page.readBootSettings();
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        const std::pair<QWidget*, QWidget*> settings[] = {
+            {p.page.bootMessagesCheckBox, p.page.bootMessagesCheckBox},
+            {p.page.softTvCheckBox, p.page.softTvCheckBox},
+            {p.page.displayTimeList, p.page.displayTimeCaption},
+            {p.page.messageColorList, p.page.messageColorCaption},
+            {p.page.tvModeList, p.page.tvModeCaption},
+            {p.page.signOnEdit, p.page.signOnEdit}};
+        QSet<QString> tips;
+        for (const auto& [setting, caption] : settings) {
+            const QString tip = hoverTip(setting);
+            QVERIFY2(!tip.isEmpty(), qPrintable(setting->objectName()));
+            QCOMPARE(hoverTip(caption), tip);
+            tips.insert(tip);
+        }
+        QCOMPARE(tips.size(), 6);
+        QCOMPARE(hoverTip(p.page.displayTimeList),
+                 QStringLiteral("How long the boot messages stay on the screen when the computer starts"));
+        QVERIFY(hoverTip(p.page.signOnEdit).contains(QStringLiteral("at most 59 characters")));
+    }
+
+    // Each colour shows a swatch of itself beside its name, drawn when the list is
+    // first seen; the list is wide enough for the longest name with its swatch.
+    void messageColorsShowTheirSwatch()
+    {
+        Page p;
+        QVERIFY(p.page.messageColorList->itemIcon(0).isNull());  // nothing drawn for a page not seen
+        p.page.readBootSettings();
+        p.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+        QComboBox* list = p.page.messageColorList;
+        for (int i = 0; i < list->count(); ++i) {
+            const QImage swatch = list->itemIcon(i).pixmap(list->iconSize()).toImage();
+            QVERIFY2(!swatch.isNull(), qPrintable(list->itemText(i)));
+            const Rgb& color = msgColors[static_cast<std::size_t>(i)];
+            QCOMPARE(swatch.pixelColor(swatch.rect().center()), QColor(color.red, color.green, color.blue));
+        }
+        pick(list, 12);  // Magenta intensified, the longest name
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.frame = true;
+        const int textRoom =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+        QVERIFY(textRoom >= list->iconSize().width() + 4 + list->fontMetrics().horizontalAdvance(list->currentText()));
+        // What the closed list shows: the swatch beside the name.
+        const QImage shown = list->grab().toImage();
+        const QColor magenta(255, 0, 255);
+        bool swatchShown = false;
+        for (int x = 0; x < shown.width() && !swatchShown; ++x)
+            swatchShown = shown.pixelColor(x, shown.height() / 2) == magenta;
+        QVERIFY(swatchShown);
     }
 
     void dropDownsPreviewTheirByte()

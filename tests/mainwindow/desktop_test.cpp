@@ -3,15 +3,23 @@
 // names the file, shortcuts.
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTextEdit>
 #include <QSettings>
 #include <QTest>
 #include <QThreadPool>
 
+#include "dialogs/helpdialog.h"
 #include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
+#include "hexview/resultswindow.h"
+#include "hexview/searchwindow.h"
 #include "image/bytestore.h"
 #include "image/layout.h"
 #include "mainwindow/clocktab.h"
@@ -35,13 +43,93 @@ enum class Answer { Unchanged, Save, SaveFails, Discard, Cancel };
 // The gestures that close or replace the image.
 enum class Leave { Close, Exit, Open, Recent, Drop };
 
+// The files Open Recent offers (the entries above its separator and "Clear List").
 QStringList recentMenuTexts(const MainWindow& main)
 {
     QStringList texts;
-    for (const QAction* action : main.recentMenu->actions())
+    for (const QAction* action : main.recentMenu->actions()) {
+        if (action->isSeparator())
+            break;
         texts << action->text();
+    }
     return texts;
 }
+
+// The windows of the program besides the main window, where a menu key may be pressed.
+enum class KeyWindow { Hex, Search, Results, Help };
+
+// The commands of the menus that have keys.
+enum class Command { Open, Save, SaveAs, Exit, Undo, Redo, HexView, Help };
+
+// The program with every window, an image loaded and one pick made: each command
+// has something to do, and shows that it did it.
+struct EveryWindow : EditorWindows {
+    SearchWindow search{image, hex, fake.messages};
+    ResultsWindow results{hex, fake.clipboard, fake.messages};
+    HelpDialog help{&main};
+    Bytes file = BiosBuilder().balanced();
+
+    EveryWindow(const QString& path, Command command)
+    {
+        search.attachResultsWindow(results);
+        main.attachInfoDialogs({{}, {}, {}, &help});
+        spit(QFile::encodeName(path).toStdString(), file);
+        main.loadFile(path);
+        pick(main.clockTab->coreClockList, 215);  // 300 Mhz: an edit to save, undo and redo
+        if (command == Command::Redo)
+            main.undoAction->trigger();
+        // Open and Exit go on once the edit is given up.
+        fake.prompts.saveAnswers.push_back(SaveAnswer::Discard);
+        main.show();
+    }
+
+    // The widget that has the keyboard in the window; made active.
+    QWidget* activate(KeyWindow window, Command command)
+    {
+        QWidget* target = nullptr;
+        switch (window) {
+        case KeyWindow::Hex:
+            main.hexViewAction->trigger();
+            target = hex.hexEditor;
+            break;
+        case KeyWindow::Search:
+            search.showWithResults();
+            // Undo and Redo typed into the pattern box are the box's own.
+            target = command == Command::Undo || command == Command::Redo ? static_cast<QWidget*>(search.searchModeList)
+                                                                           : search.patternEdit;
+            break;
+        case KeyWindow::Results:
+            results.showBelowHexWindow();
+            target = results.hitList;
+            break;
+        case KeyWindow::Help:
+            main.helpAction->trigger();
+            target = help.textView;
+            break;
+        }
+        target->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(target->window()))
+            return nullptr;
+        target->setFocus();
+        return target;
+    }
+
+    // Whether the command has done its work.
+    bool done(Command command) const
+    {
+        switch (command) {
+        case Command::Open: return fake.dialogs.openCalls.size() == 1;
+        case Command::Save: return fake.messages.shown == std::vector<std::string>{"File saved."} && !main.isWindowModified();
+        case Command::SaveAs: return fake.dialogs.saveCalls.size() == 1;
+        case Command::Exit: return !main.isVisible();
+        case Command::Undo: return image.readByte(coreClockPos) == file[coreClockPos];
+        case Command::Redo: return image.readByte(coreClockPos) == 0x2C;
+        case Command::HexView: return hex.isVisible();
+        case Command::Help: return help.isVisible();
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -274,6 +362,122 @@ private slots:
         QCOMPARE(app.main.undoAction->shortcut(), QKeySequence(QKeySequence::Undo));
         QCOMPARE(app.main.redoAction->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+    }
+
+    // Open Recent ends with "Clear List" below a separator; it empties the kept list.
+    void clearListEmptiesTheRecentFiles()
+    {
+        App app;
+        const QString path = QFileInfo(writeFile("c.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
+        app.main.loadFile(path);
+        QList<QAction*> items = app.main.recentMenu->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->text(), path);
+        QVERIFY(items[1]->isSeparator());
+        QCOMPARE(items[2], app.main.clearRecentAction);
+        QCOMPARE(app.main.clearRecentAction->text().remove(QLatin1Char('&')), QStringLiteral("Clear List"));
+        QVERIFY(app.main.recentMenu->isEnabled());
+
+        app.main.clearRecentAction->trigger();
+        QVERIFY(recentMenuTexts(app.main).isEmpty());
+        QVERIFY(!app.main.recentMenu->isEnabled());
+        QCOMPARE(app.main.currentFile(), path);  // the file open now stays open
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QSettings().value(QStringLiteral("recentFiles")).toStringList().isEmpty());
+        App next;
+        QVERIFY(recentMenuTexts(next.main).isEmpty());
+    }
+
+    // A "&" in a file's path is shown, not taken for a mnemonic.
+    void recentFileWithAnAmpersandIsShownAsItIs()
+    {
+        App app;
+        const QString path = QFileInfo(writeFile("R&D.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
+        app.main.loadFile(path);
+        QCOMPARE(app.main.recentMenu->actions().at(0)->iconText(), path);
+        app.main.loadFile(writeFile("other.rom", BiosBuilder(1024).balanced()));
+        app.main.recentMenu->actions().at(1)->trigger();
+        QCOMPARE(app.main.currentFile(), path);
+    }
+
+    // The menus' keys work in every window of the program, not only the main
+    // window; a modal box (the save question) still holds them while it is up.
+    void menuKeysWorkInEveryWindow_data()
+    {
+        QTest::addColumn<KeyWindow>("window");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<Command>("command");
+        const std::pair<const char*, KeyWindow> windows[] = {{"hex window", KeyWindow::Hex},
+                                                             {"search window", KeyWindow::Search},
+                                                             {"results window", KeyWindow::Results},
+                                                             {"Help dialog", KeyWindow::Help}};
+        const std::pair<const char*, Command> keys[] = {
+            {"Ctrl+O", Command::Open},       {"Ctrl+S", Command::Save},  {"Ctrl+Shift+S", Command::SaveAs},
+            {"Ctrl+Q", Command::Exit},       {"Ctrl+Z", Command::Undo},  {"Ctrl+Y", Command::Redo},
+            {"Ctrl+Shift+Z", Command::Redo}, {"Ctrl+H", Command::HexView}, {"F1", Command::Help}};
+        for (const auto& [windowName, window] : windows)
+            for (const auto& [key, command] : keys)
+                QTest::addRow("%s in the %s", key, windowName) << window << QKeySequence(QString::fromLatin1(key)) << command;
+    }
+    void menuKeysWorkInEveryWindow()
+    {
+        QFETCH(KeyWindow, window);
+        QFETCH(QKeySequence, key);
+        QFETCH(Command, command);
+        EveryWindow app(dir_.filePath(QStringLiteral("keys.rom")), command);
+        QWidget* target = app.activate(window, command);
+        QVERIFY(target);
+        QVERIFY(!app.done(command) || command == Command::HexView || command == Command::Help);
+        QTest::keySequence(target, key);
+        QVERIFY(app.done(command));
+    }
+
+    // Alt and the underlined letter open a menu, a letter then picks its item.
+    void menusOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<Qt::Key>("title");
+        QTest::addColumn<Qt::Key>("item");
+        QTest::addColumn<Command>("command");
+        QTest::newRow("File, Open BIOS...") << Qt::Key_F << Qt::Key_O << Command::Open;
+        QTest::newRow("File, Save") << Qt::Key_F << Qt::Key_S << Command::Save;
+        QTest::newRow("File, Save BIOS...") << Qt::Key_F << Qt::Key_B << Command::SaveAs;
+        QTest::newRow("File, Exit") << Qt::Key_F << Qt::Key_X << Command::Exit;
+        QTest::newRow("Edit, Undo") << Qt::Key_E << Qt::Key_U << Command::Undo;
+        QTest::newRow("Edit, Redo") << Qt::Key_E << Qt::Key_R << Command::Redo;
+        QTest::newRow("Tools, HexView") << Qt::Key_T << Qt::Key_H << Command::HexView;
+        QTest::newRow("Info, Help") << Qt::Key_I << Qt::Key_H << Command::Help;
+    }
+    void menusOpenFromTheKeyboard()
+    {
+        QFETCH(Qt::Key, title);
+        QFETCH(Qt::Key, item);
+        QFETCH(Command, command);
+        EveryWindow app(dir_.filePath(QStringLiteral("menu.rom")), command);
+        app.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.main));
+        QTest::keyClick(&app.main, title, Qt::AltModifier);
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->title().remove(QLatin1Char('&')).at(0), QChar(title));
+        QTest::keyClick(menu, item);
+        QVERIFY(app.done(command));
+    }
+
+    // The items keep their texts; the underlined letter is the only addition.
+    void menuTextsWithTheirMnemonics()
+    {
+        App app;
+        QStringList titles;
+        for (const QAction* action : app.main.menuBar()->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Tools", "&Info"}));
+        QStringList items;
+        for (const QMenu* menu : {app.main.fileMenu, app.main.editMenu, app.main.toolsMenu, app.main.infoMenu})
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    items << action->text();
+        QCOMPARE(items, (QStringList{"&Open BIOS...", "Open &Recent", "&Save", "Save &BIOS...", "E&xit", "&Undo",
+                                     "&Redo", "&HexView", "&Help", "&Legal Stuff", "&Thanks", "&About"}));
     }
 
     void shortcuts()

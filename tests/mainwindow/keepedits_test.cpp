@@ -135,7 +135,7 @@ private slots:
         app.fake.prompts.choices.push_back(answer);
         app.fake.prompts.saveAnswers.push_back(SaveAnswer::Save);  // "Save changes to card.rom?" after an Apply
         app.fake.dialogs.openAnswers.push_back(FileChoice{other, 1});
-        app.fake.dialogs.saveAnswers.push_back(FileChoice{copy, 2});
+        app.fake.dialogs.saveAnswers.push_back(FileChoice{copy, romFilterEntry});
         switch (gesture) {
         case Gesture::Save: app.main.saveCurrentAction->trigger(); break;
         case Gesture::SaveAs: app.main.saveAction->trigger(); break;
@@ -297,7 +297,7 @@ private slots:
         app.main.loadFile(card);
         pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz
         for (const QString& name : typed)
-            app.fake.dialogs.saveAnswers.push_back(FileChoice{folder.filePath(name), 2});
+            app.fake.dialogs.saveAnswers.push_back(FileChoice{folder.filePath(name), romFilterEntry});
         for (int answer : answers)
             app.fake.prompts.choices.push_back(answer);
 

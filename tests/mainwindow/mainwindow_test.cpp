@@ -180,11 +180,12 @@ private slots:
     {
         App app;
         const QString path = writeFile("card.rom", typical());
-        app.fake.dialogs.openAnswers.push_back(FileChoice{path, 2});
+        app.fake.dialogs.openAnswers.push_back(FileChoice{path, romFilterEntry});
         app.main.openAction->trigger();
 
         QCOMPARE(app.fake.dialogs.openCalls.size(), 1u);
-        QCOMPARE(app.fake.dialogs.openCalls[0].filterIndex, 2);
+        // Every usual name of a dump is one click away.
+        QCOMPARE(app.fake.dialogs.openCalls[0].filterIndex, biosImagesFilterEntry);
         QCOMPARE(app.fake.dialogs.openCalls[0].filters, MainWindow::biosFilters());
         QCOMPARE(app.main.fileNameLabel->text(), path);
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
@@ -278,7 +279,9 @@ private slots:
         QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
         QCOMPARE(app.hex.windowTitle(), QStringLiteral("HexView"));
         QCOMPARE(MainWindow::biosFilters(),
-                 (QStringList{QStringLiteral("XGI BIOS Files (*.bin)"), QStringLiteral("XGI BIOS Files (*.rom)")}));
+                 (QStringList{QStringLiteral("BIOS images (*.bin *.rom *.BIN *.ROM *.img)"),
+                              QStringLiteral("XGI BIOS Files (*.bin)"), QStringLiteral("XGI BIOS Files (*.rom)"),
+                              QStringLiteral("All files (*)")}));
     }
 
     void loadingWhileTheHexWindowIsShown()
@@ -425,11 +428,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("written");
-        QTest::newRow("rom entry appends .rom") << "new" << 2 << "new.rom";
-        QTest::newRow("bin entry appends .bin") << "new" << 1 << "new.bin";
-        QTest::newRow("upper-case extension kept") << "NEW.ROM" << 1 << "NEW.ROM";
-        QTest::newRow("other extension gets .bin") << "new.img" << 1 << "new.img.bin";
-        QTest::newRow("folder name with .bin") << "roms.bin/new" << 2 << "roms.bin/new";
+        QTest::newRow("rom entry appends .rom") << "new" << romFilterEntry << "new.rom";
+        QTest::newRow("bin entry appends .bin") << "new" << binFilterEntry << "new.bin";
+        QTest::newRow("upper-case extension kept") << "NEW.ROM" << binFilterEntry << "NEW.ROM";
+        QTest::newRow("other extension gets .bin") << "new.img" << binFilterEntry << "new.img.bin";
+        QTest::newRow("BIOS images entry adds nothing") << "vbios.img" << biosImagesFilterEntry << "vbios.img";
+        QTest::newRow("all files entry adds nothing") << "new" << allFilesFilterEntry << "new";
+        QTest::newRow("folder name with .bin") << "roms.bin/new" << romFilterEntry << "roms.bin/new";
     }
     void saveAppliesTheExtensionRuleAndChecksum()
     {
@@ -468,7 +473,7 @@ private slots:
         const QString src = writeFile("src.bin", typical());
         app.main.loadFile(src);
         const QString bad = dir.filePath("no/such/folder/out.rom");
-        app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, 2});
+        app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, romFilterEntry});
         app.main.saveAction->trigger();
         QCOMPARE(app.fake.messages.shown.back(), "Error cant save file: " + bad.toStdString() + "\nNo such file or directory");
         QCOMPARE(app.main.fileNameLabel->text(), src);
@@ -659,7 +664,7 @@ private slots:
         subsystem->selectAll();
         QTest::keyClicks(subsystem, "abc");
 
-        app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath("s2.rom"), 2});
+        app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath("s2.rom"), romFilterEntry});
         app.main.saveAction->trigger();
         const auto saved = readAll(dir.filePath("s2.rom"));
         QCOMPARE(std::string(saved.begin() + signonPos, saved.begin() + signonPos + 10),

@@ -21,17 +21,24 @@ TEST_P(SaveName, KeepsAKnownExtensionOrAppendsTheSelectedOne)
     EXPECT_EQ(saveFileName(GetParam().typed, GetParam().entry), GetParam().saved);
 }
 
+// Entries: 1 BIOS images, 2 the .bin filter, 3 the .rom filter, 4 all files.
 INSTANTIATE_TEST_SUITE_P(Cases, SaveName,
-                         ::testing::Values(SaveNameCase{"/bios/new", 2, "/bios/new.rom"},
-                                           SaveNameCase{"/bios/new", 1, "/bios/new.bin"},
-                                           SaveNameCase{"/bios/NEW.ROM", 1, "/bios/NEW.ROM"},
-                                           SaveNameCase{"/bios/new.Bin", 2, "/bios/new.Bin"},
-                                           SaveNameCase{"/roms.bin/new", 1, "/roms.bin/new"},
-                                           SaveNameCase{"/roms.bin/new", 2, "/roms.bin/new"},
-                                           SaveNameCase{"/bios/new.img", 1, "/bios/new.img.bin"},
-                                           SaveNameCase{"/bios/a.romx", 1, "/bios/a.romx"},
+                         ::testing::Values(SaveNameCase{"/bios/new", romFilterEntry, "/bios/new.rom"},
+                                           SaveNameCase{"/bios/new", binFilterEntry, "/bios/new.bin"},
+                                           // The first and the last entry add nothing.
+                                           SaveNameCase{"/bios/new", biosImagesFilterEntry, "/bios/new"},
+                                           SaveNameCase{"/bios/vbios.img", biosImagesFilterEntry, "/bios/vbios.img"},
+                                           SaveNameCase{"/bios/new", allFilesFilterEntry, "/bios/new"},
+                                           SaveNameCase{"/bios/dump.txt", allFilesFilterEntry, "/bios/dump.txt"},
+                                           SaveNameCase{"/bios/NEW.ROM", binFilterEntry, "/bios/NEW.ROM"},
+                                           SaveNameCase{"/bios/XG40.BIN", romFilterEntry, "/bios/XG40.BIN"},
+                                           SaveNameCase{"/bios/new.Bin", romFilterEntry, "/bios/new.Bin"},
+                                           SaveNameCase{"/roms.bin/new", binFilterEntry, "/roms.bin/new"},
+                                           SaveNameCase{"/roms.bin/new", romFilterEntry, "/roms.bin/new"},
+                                           SaveNameCase{"/bios/new.img", binFilterEntry, "/bios/new.img.bin"},
+                                           SaveNameCase{"/bios/a.romx", binFilterEntry, "/bios/a.romx"},
                                            // Only A to Z are folded: a dotted I is not an I.
-                                           SaveNameCase{"/bios/x.B\xC4\xB0N", 2, "/bios/x.B\xC4\xB0N.rom"}),
+                                           SaveNameCase{"/bios/x.B\xC4\xB0N", romFilterEntry, "/bios/x.B\xC4\xB0N.rom"}),
                          [](const auto& info) { return sorvane::test::caseName(std::string(info.param.typed) + "_" + std::to_string(info.param.entry)); });
 
 namespace sorvane {

@@ -61,7 +61,7 @@ class SaveFaultsTest : public QObject {
             app.main.saveCurrentAction->trigger();
             return;
         }
-        app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(scene.saveAs), 2});
+        app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(scene.saveAs), romFilterEntry});
         if (fs::exists(scene.saveAs))
             app.fake.prompts.choices.push_back(0);  // "... already exists. Do you want to replace it?" Replace
         app.main.saveAction->trigger();
@@ -250,7 +250,7 @@ private slots:
         case Saving::Save: app.main.saveCurrentAction->trigger(); break;
         case Saving::CloseWithSave: app.main.show(); app.main.close(); break;
         case Saving::SaveAsOther:
-            app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(dir / "other.rom"), 2});
+            app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(dir / "other.rom"), romFilterEntry});
             app.main.saveAction->trigger();
             break;
         }

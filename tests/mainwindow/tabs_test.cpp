@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -24,6 +25,7 @@
 
 using sorvane::Pos;
 using sorvane::test::FakeHost;
+using sorvane::test::hoverTip;
 using sorvane::test::pick;
 using sorvane::test::slice;
 using Bytes = std::vector<std::uint8_t>;
@@ -105,6 +107,7 @@ private slots:
     void timingWholeByte();
     void timingPickMarksAndUnmarks_data();
     void timingPickMarksAndUnmarks();
+    void timingsSayWhatTheyAre();
 
     void voltageRead_data();
     void voltageRead();
@@ -116,6 +119,25 @@ private slots:
     void pickOutsideImageIsReported_data();
     void pickOutsideImageIsReported();
 };
+
+// Each timing list and its caption tell in one line what the timing is, in
+// memory-timing terms; no two say the same.
+void TabsTest::timingsSayWhatTheyAre()
+{
+    Pages pages;
+    pages.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages.window));
+    QCOMPARE(hoverTip(pages.timing->trpList),
+             QStringLiteral("Row precharge time: clocks from a precharge to the next activate of the same bank"));
+    QSet<QString> tips;
+    for (std::size_t i = 0; i < sorvane::timings.size(); ++i) {
+        const QString tip = hoverTip(pages.timing->lists[i]);
+        QVERIFY2(tip.contains(QStringLiteral(": clocks ")) && !tip.contains(QLatin1Char('\n')), qPrintable(tip));
+        QCOMPARE(hoverTip(pages.timing->captions[i]), tip);
+        tips.insert(tip);
+    }
+    QCOMPARE(tips.size(), static_cast<qsizetype>(sorvane::timings.size()));
+}
 
 void TabsTest::startUp()
 {

@@ -60,8 +60,13 @@ public:
 
 class FakeShell : public Shell {
 public:
-    void openUrl(const QUrl& url) override { opened.push_back(url); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.push_back(url);
+        return opens;
+    }
     std::vector<QUrl> opened;
+    bool opens = true;  // false: no program on the desktop takes an address
 };
 
 // Answers questions from queues; with no answer left the user cancels.

@@ -565,6 +565,7 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
         error = errnoText(errno);
     if (error) {
         out.error = *error;
+        out.stamp = {};  // the temporary file is gone; the file itself was not written
         return out;
     }
     temp->renamed();
@@ -662,13 +663,20 @@ std::string whatWasLeft(const WriteOutcome& outcome, const std::string& fileName
 
 SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress)
 {
+    return saveImageFileWith(image, fileName, [&](std::span<const std::uint8_t> bytes) {
+        return writeFileAtomically(fileName, bytes, progress);
+    });
+}
+
+SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write)
+{
     if (image.empty())
         return {SaveStatus::Empty, nothingToSaveText, {}};
     // The checksum goes into the last byte as a plain store: no mark, no redraw.
     image.commitStep();
     const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
     image.writeByte(image.byteCount() - 1, computeChecksum(image));
-    const WriteOutcome outcome = writeFileAtomically(fileName, image.bytes(), progress);
+    const WriteOutcome outcome = write(image.bytes());
     if (!outcome.ok() && outcome.beforeWriting)
         image.writeByte(image.byteCount() - 1, previousLast);  // nothing was written: the last byte stays
     image.commitStep(StepJoin::Previous);

@@ -64,7 +64,7 @@ ReadResult readImageFile(const std::string& fileName, const Progress& progress =
 enum class SaveStatus { Saved, Empty, CannotOpen, WriteFailed };
 
 struct SaveResult {
-    SaveStatus status;
+    SaveStatus status = SaveStatus::WriteFailed;
     std::string message;  // what the user is told
     FileStamp stamp;      // the file as saved, or as a failed save left it when it wrote to it
     bool ok() const { return status == SaveStatus::Saved; }
@@ -78,6 +78,12 @@ struct SaveResult {
 // save that went through, the image has no unsaved changes.
 // A save the progress callback stops is a failed save: the old file stays as it was.
 SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress = {});
+
+// The same with the file written by `write` (given the image's bytes): a caller
+// that writes on another thread changes the image only on its own.
+struct WriteOutcome;
+using ImageWriter = std::function<WriteOutcome(std::span<const std::uint8_t>)>;
+SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write);
 
 // The same, reporting the outcome through messages ("File saved." on success).
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/quitafterpaint.h"
@@ -18,6 +20,7 @@
 #include "hexview/windowframe.h"
 #include "image/bytestore.h"
 #include "image/fileio.h"
+#include "image/version.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/iconsonfirstuse.h"
 #include "mainwindow/mainwindow.h"
@@ -49,6 +52,11 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Answered before any window or display is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("sorvane %s\n", sorvane::programVersion);
+        return 0;
+    }
     sorvane::ignoreFileSizeSignal();
     sorvane::QtMessages messages;
     Application app(argc, argv, messages);

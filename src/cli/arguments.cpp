@@ -6,6 +6,7 @@
 #include "cli/errors.h"
 #include "cli/info.h"
 #include "cli/output.h"
+#include "image/version.h"
 
 namespace sorvane::cli {
 
@@ -108,6 +109,7 @@ void defineCommands(CLI::App& app, Arguments& arguments)
 {
     app.require_subcommand(1);
     app.footer(footer);
+    app.set_version_flag("--version", std::string("sorvane-cli ") + programVersion);
 
     CLI::App* info = command(app, arguments, "info", "Show everything the editor's window shows about an image",
                              Command::Info);
@@ -120,7 +122,7 @@ void defineCommands(CLI::App& app, Arguments& arguments)
                               "Apply a profile (the JSON of info --json, or any part of its editable keys) as set "
                               "does",
                               Command::Apply);
-    addImage(apply, arguments.profileFile, "PROFILE", "JSON profile");
+    addImage(apply, arguments.profileFile, "PROFILE", "JSON profile; - reads it from standard input");
     addImage(apply, arguments.file);
     addOutput(apply, arguments.output);
 

@@ -1,5 +1,8 @@
 // set, apply and fix-checksum: change an image the way the editor does and save it.
 
+#include <iostream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "cli/commands.h"
@@ -10,14 +13,28 @@ namespace sorvane::cli {
 
 namespace {
 
-// Read as images are read: a pipe nobody writes to, or a terminal, is refused at
-// once instead of waited on.
-Json readProfile(const std::string& profileFile)
+constexpr std::string_view standardInput = "-";
+
+// The profile's text. "-" is standard input, read to its end as the user asked.
+// A file is read as images are read: a pipe nobody writes to, or a terminal, is
+// refused at once instead of waited on.
+std::string profileText(const std::string& profileFile)
 {
+    if (profileFile == standardInput) {
+        std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        if (std::cin.bad())
+            failed("-: cannot read the profile from standard input");
+        return text;
+    }
     const ReadResult read = readImageFile(profileFile);
     if (!read.ok())
-        failed(profileFile + ": cannot read the profile (" + read.error + ")");
-    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+        failed(profileFile + ": cannot read the profile: " + read.error);
+    return std::string(read.bytes.begin(), read.bytes.end());
+}
+
+Json readProfile(const std::string& profileFile)
+{
+    const std::string text = profileText(profileFile);
     try {
         return parseProfile(text);
     } catch (const CliError& e) {

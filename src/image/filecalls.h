@@ -1,7 +1,7 @@
 #pragma once
 // The system calls a save writes and syncs through. Release code never changes
-// them; tests replace them to fail a sync or to stop a save in the middle of a
-// write, and put the defaults back afterwards.
+// them; tests replace them to fail a sync, to stop a save in the middle of a
+// write or to make a read slow, and put the defaults back afterwards.
 
 #include <cstddef>
 
@@ -10,6 +10,7 @@
 namespace sorvane {
 
 struct FileCalls {
+    ssize_t (*read)(int fd, void* data, std::size_t count);
     ssize_t (*pwrite)(int fd, const void* data, std::size_t count, off_t offset);
     int (*fsync)(int fd);
 };

@@ -74,23 +74,64 @@ std::string tooLargeText(const std::string& fileName)
 
 }  // namespace
 
-ReadResult readImageFile(const std::string& fileName)
+namespace {
+
+// The first line a user knows, then which file and what the system said about it.
+std::string cantOpen(const std::string& fileName, const std::string& reason)
+{
+    return std::string(cantOpenText) + "\n" + fileName + ": " + reason;
+}
+
+// Reads into bytes from `got` until the file ends or bytes is full, a piece of at
+// most ioChunk at a time. The error, or nullopt.
+std::optional<std::string> readPieces(int fd, ImageBytes& bytes, std::size_t& got, std::int64_t total,
+                                      const Progress& progress, bool& ended)
+{
+    ended = false;
+    while (got < bytes.size()) {
+        const ssize_t n = fileCalls().read(fd, bytes.data() + got, std::min(ioChunk, bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            // The file was opened without blocking: a file that has nothing to give
+            // yet would otherwise hang the program.
+            return errno == EAGAIN || errno == EWOULDBLOCK ? std::string("no data is ready to be read.")
+                                                           : errnoText(errno);
+        }
+        if (n == 0) {
+            ended = true;
+            return std::nullopt;
+        }
+        got += static_cast<std::size_t>(n);
+        if (progress && !progress(static_cast<std::int64_t>(got), total))
+            return std::string(readCancelledText);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ReadResult readImageFile(const std::string& fileName, const Progress& progress)
 {
     ReadResult result;
     Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid()) {
-        result.error = cantOpenText;
+        result.error = cantOpen(fileName, errnoText(errno));
         return result;
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        result.error = cantOpenText;
+    if (::fstat(fd.get(), &st) != 0) {
+        result.error = cantOpen(fileName, errnoText(errno));
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = cantOpen(fileName, S_ISDIR(st.st_mode) ? errnoText(EISDIR) : "not a plain file");
         return result;
     }
     // Another program holding a lock on the file means it is in use. File systems
     // without locks are not an obstacle.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        result.error = cantOpenText;
+        result.error = cantOpen(fileName, "another program holds a lock on it");
         return result;
     }
     if (st.st_size > maxImageSize) {
@@ -99,41 +140,30 @@ ReadResult readImageFile(const std::string& fileName)
     }
     result.stamp = stampOf(st);
     // Files of the kernel's pseudo file systems report a size of 0 and still have
-    // content: for them the size is not known in advance and they are read to their end.
+    // content: for them the size is not known in advance and they are read to their
+    // end, or until they pass the limit.
     const bool sizeKnown = st.st_size > 0;
+    const std::int64_t total = sizeKnown ? st.st_size : -1;
     ImageBytes bytes(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk));
     std::size_t got = 0;
     for (;;) {
-        if (got == bytes.size()) {
-            if (sizeKnown)
-                break;
-            if (bytes.size() >= static_cast<std::size_t>(maxImageSize)) {
-                result.error = tooLargeText(fileName);
-                return result;
-            }
-            bytes.resize(std::min(bytes.size() * 2, static_cast<std::size_t>(maxImageSize) + 1));
-        }
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            // The file was opened without blocking: a file that has nothing to give
-            // yet would otherwise hang the program.
-            result.error = "Error reading " + fileName + ": " +
-                           (errno == EAGAIN || errno == EWOULDBLOCK ? std::string("no data is ready to be read.")
-                                                                    : errnoText(errno));
+        bool ended = false;
+        if (auto error = readPieces(fd.get(), bytes, got, total, progress, ended)) {
+            result.cancelled = *error == readCancelledText;
+            result.error = result.cancelled ? *error : "Error reading " + fileName + ": " + *error;
             return result;
         }
-        if (n == 0) {
-            if (!sizeKnown)
-                break;
-            result.error = "Error reading " + fileName + ": the file ended early.";
+        if (got > static_cast<std::size_t>(maxImageSize)) {
+            result.error = tooLargeText(fileName);
             return result;
         }
-        got += static_cast<std::size_t>(n);
+        if (ended || sizeKnown)
+            break;
+        // One byte past the limit is enough to know the file is too large.
+        bytes.resize(std::min(bytes.size() * 2, static_cast<std::size_t>(maxImageSize) + 1));
     }
-    if (got > static_cast<std::size_t>(maxImageSize)) {
-        result.error = tooLargeText(fileName);
+    if (sizeKnown && got < bytes.size()) {
+        result.error = "Error reading " + fileName + ": the file ended early.";
         return result;
     }
     bytes.resize(got);
@@ -182,12 +212,14 @@ std::variant<SaveTarget, std::string> resolveSaveTarget(const std::string& fileN
     }
 }
 
-std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> bytes)
+std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> bytes, const Progress& progress = {})
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n =
-            fileCalls().pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (progress && !progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(bytes.size())))
+            return std::string(saveCancelledText);
+        const ssize_t n = fileCalls().pwrite(fd, bytes.data() + done, std::min(ioChunk, bytes.size() - done),
+                                             static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -226,9 +258,9 @@ std::optional<std::string> syncFile(int fd)
 }
 
 // The whole content, then its length, then the disk.
-std::optional<std::string> replaceContent(int fd, std::span<const std::uint8_t> bytes)
+std::optional<std::string> replaceContent(int fd, std::span<const std::uint8_t> bytes, const Progress& progress = {})
 {
-    if (auto error = writeAllAt(fd, bytes))
+    if (auto error = writeAllAt(fd, bytes, progress))
         return error;
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         return errnoText(errno);
@@ -433,7 +465,8 @@ enum class SafetyCopy { Make, AlreadyThere };
 // For a file a rename cannot keep what it is (another name links to it, its owner
 // cannot be given to a new file, its folder takes no new file): the file itself is
 // overwritten, once its old content is safe in a copy beside it.
-WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> bytes, SafetyCopy safety)
+WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uint8_t> bytes, SafetyCopy safety,
+                              const Progress& progress)
 {
     WriteOutcome out;
     Fd fd(::open(target.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
@@ -466,7 +499,8 @@ WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uin
         }
     }
     out.beforeWriting = false;
-    std::optional<std::string> error = replaceContent(fd.get(), bytes);
+    // Stopped halfway, the old content is written back as after a failed write.
+    std::optional<std::string> error = replaceContent(fd.get(), bytes, progress);
     if (error && safety == SafetyCopy::Make) {
         replaceContent(fd.get(), old);
         if (holds(fd.get(), old)) {
@@ -489,7 +523,8 @@ WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uin
     return out;
 }
 
-WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t> bytes, SafetyCopy safety)
+WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t> bytes, SafetyCopy safety,
+                         const Progress& progress = {})
 {
     WriteOutcome out;
     out.left = target.exists ? FileLeft::AsItWas : FileLeft::NotCreated;
@@ -500,18 +535,18 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
     const fs::path folder = target.folder();
     removeAbandonedTemporaries(folder);
     if (target.exists && target.st.st_nlink > 1)
-        return overwriteInPlace(target, bytes, safety);
+        return overwriteInPlace(target, bytes, safety, progress);
 
     int err = 0;
     const auto temp = TempFile::make(folder, err);
     if (!temp) {
         if (target.exists && (err == EACCES || err == EPERM))
-            return overwriteInPlace(target, bytes, safety);
+            return overwriteInPlace(target, bytes, safety, progress);
         out.error = errnoText(err);
         return out;
     }
     if (target.exists && ::fchown(temp->fd(), target.st.st_uid, target.st.st_gid) != 0)
-        return overwriteInPlace(target, bytes, safety);  // the new file would belong to someone else
+        return overwriteInPlace(target, bytes, safety, progress);  // the new file would belong to someone else
     // mkstemp makes the file private; give it the old file's mode (after the owner,
     // since a change of owner clears set-user-ID), or for a new file the mode any
     // program would give it under the user's umask.
@@ -520,7 +555,7 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
         return out;
     }
     out.beforeWriting = false;
-    std::optional<std::string> error = writeAllAt(temp->fd(), bytes);
+    std::optional<std::string> error = writeAllAt(temp->fd(), bytes, progress);
     if (!error)
         error = syncFile(temp->fd());
     out.stamp = stampOfFd(temp->fd());
@@ -530,6 +565,7 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
         error = errnoText(errno);
     if (error) {
         out.error = *error;
+        out.stamp = {};  // the temporary file is gone; the file itself was not written
         return out;
     }
     temp->renamed();
@@ -541,7 +577,7 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
 
 FileCalls& fileCalls()
 {
-    static FileCalls calls{::pwrite, ::fsync};
+    static FileCalls calls{::read, ::pwrite, ::fsync};
     return calls;
 }
 
@@ -551,7 +587,8 @@ FileStamp fileStamp(const std::string& fileName)
     return ::stat(fileName.c_str(), &st) == 0 ? stampOf(st) : FileStamp{};
 }
 
-WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes)
+WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                                 const Progress& progress)
 {
     auto resolved = resolveSaveTarget(fileName);
     if (auto* error = std::get_if<std::string>(&resolved)) {
@@ -559,7 +596,7 @@ WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const st
         out.error = *error;
         return out;
     }
-    return writeTarget(std::get<SaveTarget>(resolved), bytes, SafetyCopy::Make);
+    return writeTarget(std::get<SaveTarget>(resolved), bytes, SafetyCopy::Make, progress);
 }
 
 std::string oldContentCopy(const std::string& fileName)
@@ -624,7 +661,14 @@ std::string whatWasLeft(const WriteOutcome& outcome, const std::string& fileName
 
 }  // namespace
 
-SaveResult saveImageFile(ByteStore& image, const std::string& fileName)
+SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress)
+{
+    return saveImageFileWith(image, fileName, [&](std::span<const std::uint8_t> bytes) {
+        return writeFileAtomically(fileName, bytes, progress);
+    });
+}
+
+SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write)
 {
     if (image.empty())
         return {SaveStatus::Empty, nothingToSaveText, {}};
@@ -632,7 +676,7 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName)
     image.commitStep();
     const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
     image.writeByte(image.byteCount() - 1, computeChecksum(image));
-    const WriteOutcome outcome = writeFileAtomically(fileName, image.bytes());
+    const WriteOutcome outcome = write(image.bytes());
     if (!outcome.ok() && outcome.beforeWriting)
         image.writeByte(image.byteCount() - 1, previousLast);  // nothing was written: the last byte stays
     image.commitStep(StepJoin::Previous);

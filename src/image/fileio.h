@@ -2,6 +2,7 @@
 // Reading a BIOS image file whole and writing one atomically.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,14 @@ inline constexpr const char* savedText = "File saved.";
 inline constexpr const char* cantSavePrefix = "Error cant save file: ";
 inline constexpr const char* nothingToSaveText = "Nothing to save: no image is loaded.";
 inline constexpr const char* emptyImageText = "Nothing to save: the image is empty.";
+inline constexpr const char* readCancelledText = "The file was not opened: reading it was cancelled.";
+inline constexpr const char* saveCancelledText = "The save was cancelled.";
+
+// How far a long read or write has come: bytes done and the whole (-1 while not
+// known). Called between pieces of at most ioChunk bytes, on the thread that
+// reads or writes; answering false stops the work, which then changes nothing.
+using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
+inline constexpr std::size_t ioChunk = std::size_t{8} << 20;
 
 // Which file a name leads to and the state it is in: device and inode, size and
 // the time of the last change to the nanosecond. When the stamp taken now differs
@@ -40,19 +49,22 @@ struct ReadResult {
     ImageBytes bytes;
     std::string error;  // empty when the whole file was read
     FileStamp stamp;    // the file that was read, as it was opened
+    bool cancelled = false;  // the progress callback stopped the read
     bool ok() const { return error.empty(); }
 };
 
 // Reads the whole file, straight into memory that is not filled first. Nothing is
 // handed back unless every byte came in.
 // A file that cannot be opened (missing, no access, not a plain file, locked by
-// another program) gives "Cant open File!"; a file of 2 GiB or more is refused.
-ReadResult readImageFile(const std::string& fileName);
+// another program) gives "Cant open File!" and, on a second line, the name and
+// why. A file of 2 GiB or more is refused, also one whose size is not known in
+// advance, as soon as it has given more.
+ReadResult readImageFile(const std::string& fileName, const Progress& progress = {});
 
 enum class SaveStatus { Saved, Empty, CannotOpen, WriteFailed };
 
 struct SaveResult {
-    SaveStatus status;
+    SaveStatus status = SaveStatus::WriteFailed;
     std::string message;  // what the user is told
     FileStamp stamp;      // the file as saved, or as a failed save left it when it wrote to it
     bool ok() const { return status == SaveStatus::Saved; }
@@ -64,7 +76,14 @@ struct SaveResult {
 // An empty image writes nothing. A changed checksum byte belongs to the history
 // step before it (undoing the last edit takes the checksum back with it); after a
 // save that went through, the image has no unsaved changes.
-SaveResult saveImageFile(ByteStore& image, const std::string& fileName);
+// A save the progress callback stops is a failed save: the old file stays as it was.
+SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress = {});
+
+// The same with the file written by `write` (given the image's bytes): a caller
+// that writes on another thread changes the image only on its own.
+struct WriteOutcome;
+using ImageWriter = std::function<WriteOutcome(std::span<const std::uint8_t>)>;
+SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write);
 
 // The same, reporting the outcome through messages ("File saved." on success).
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages);
@@ -94,7 +113,8 @@ struct WriteOutcome {
 //
 // Every save first removes the temporary files of saves that were killed in that
 // folder: those no running save holds a lock on.
-WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes);
+WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                                 const Progress& progress = {});
 
 // Where a save in place keeps the old content of fileName while it writes: a
 // hidden file beside the one the name leads to, ".sorvane-old-" and its name (a

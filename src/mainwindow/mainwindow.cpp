@@ -32,12 +32,15 @@
 #include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
+#include "image/savename.h"
+#include "image/version.h"
 #include "mainwindow/advancedinfotab.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/devicedisplay.h"
 #include "mainwindow/indicatorlight.h"
+#include "mainwindow/longwork.h"
 #include "mainwindow/placement.h"
 #include "mainwindow/recentfiles.h"
 #include "mainwindow/signonedit.h"
@@ -49,7 +52,6 @@ namespace sorvane {
 namespace {
 
 constexpr const char* designCaption = "Sorvane";
-constexpr const char* programVersion = "1.0";
 constexpr const char* noValue = "--";
 
 // A window that is not modal: shown, or only brought to the front when it is open.
@@ -351,8 +353,13 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
 {
     if (!settleInterruptedSave(path, shown))
         return;
-    // The whole file is read before anything is replaced: a failed read changes nothing.
-    ReadResult read = readImageFile(path.toStdString());
+    // The whole file is read before anything is replaced: a failed or cancelled
+    // read changes nothing. The image is replaced here, on the GUI thread.
+    ReadResult read;
+    runWithProgress(this, QStringLiteral("Reading %1...").arg(QFileInfo(shown).fileName()),
+                    [&](const Progress& progress) { read = readImageFile(path.toStdString(), progress); });
+    if (read.cancelled)
+        return;  // the user's own choice: nothing to tell
     if (!read.ok()) {
         services_.messages.show(read.error);
         return;
@@ -633,7 +640,15 @@ bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
 {
     if (!mayReplaceOnDisk(path))
         return false;
-    const SaveResult result = saveImageFile(image_, path.toStdString());
+    // Only the write runs on the worker thread; the image changes here. A cancelled
+    // save is a failed one: the file stays as it was, and the message says so.
+    const std::string target = path.toStdString();
+    const SaveResult result = saveImageFileWith(image_, target, [&](std::span<const std::uint8_t> bytes) {
+        WriteOutcome outcome;
+        runWithProgress(this, QStringLiteral("Saving %1...").arg(QFileInfo(shown).fileName()),
+                        [&](const Progress& progress) { outcome = writeFileAtomically(target, bytes, progress); });
+        return outcome;
+    });
     if (result.stamp.exists && (result.ok() || sameName(path, currentPath_)))
         currentStamp_ = result.stamp;  // written here: no other program's change
     if (result.ok())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/clirun.h"
+#include "image/version.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -47,4 +48,13 @@ TEST(CliArguments, HelpForTheProgramAndEachCommandExitsWithZero)
                                "--soft-tv on|off", "--message-color NAME|1-15", "--display-time TENTHS",
                                "--tv-mode NTSC|PAL|PAL-M|PAL-N", "--signon TEXT", "--in-place"})
         EXPECT_THAT(set, HasSubstr(option));
+}
+
+TEST(CliArguments, VersionIsTheProjectsAndExitsWithZero)
+{
+    TempDir dir;
+    const CliRun r = cli(dir, {"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string("sorvane-cli ") + programVersion + "\n");
+    EXPECT_THAT(std::string(programVersion), ::testing::MatchesRegex("[0-9]+\\.[0-9]+.*"));
 }

@@ -39,14 +39,16 @@ inline std::string readText(const std::filesystem::path& p)
 
 // `shellPrefix` runs in the same shell before the program (limits, traps); the
 // program's output files live beside the folder, so they never show in it.
-inline CliRun cliIn(const TempDir& dir, const std::vector<std::string>& args, const std::string& shellPrefix = "")
+// Standard input is `input` (closed: /dev/null).
+inline CliRun cliIn(const TempDir& dir, const std::vector<std::string>& args, const std::string& shellPrefix = "",
+                    const std::string& input = "/dev/null")
 {
     std::string command = shellQuoted(SORVANE_CLI);
     for (const std::string& a : args)
         command += " " + shellQuoted(a);
     const std::filesystem::path out = dir.path().string() + ".stdout";
     const std::filesystem::path err = dir.path().string() + ".stderr";
-    command = shellPrefix + command + " </dev/null >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string());
+    command = shellPrefix + command + " <" + shellQuoted(input) + " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string());
     const int status = std::system(command.c_str());
     CliRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

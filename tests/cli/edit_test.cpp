@@ -310,6 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliBadProfile,
     ::testing::Values(
         BadProfile{"NotJson", "{core_clock_mhz: 300", 2, "not JSON"},
+        BadProfile{"Empty", "", 2, "p.json: not JSON"},
         BadProfile{"NotAnObject", "[300]", 2, "a profile is one JSON object"},
         BadProfile{"UnknownKey", R"({"core_clock": 300})", 2, "core_clock: not a key of info --json"},
         BadProfile{"TimingsNotAnObject", R"({"timings": 5})", 2, "timings: an object is expected"},
@@ -350,6 +351,25 @@ TEST(CliApply, AProfileThatCannotBeReadExitsWithOneAtOnce)
     const CliRun pipe = cliIn(dir, {"apply", (dir / "pipe.json").string(), file}, "timeout 20 ");
     EXPECT_EQ(pipe.code, 1);
     EXPECT_THAT(pipe.err, HasSubstr("pipe.json: cannot read the profile"));
+}
+
+TEST(CliApply, DashReadsTheProfileFromStandardInput)
+{
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    const std::string profile = writeText(dir, "p.json", R"({"core_clock_mhz": 300})");
+    const CliRun r = cliIn(dir, {"apply", "-", file, "-o", (dir / "new.rom").string()}, "timeout 20 ", profile);
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The same bytes as set writes for the same pick.
+    ASSERT_EQ(cli(dir, {"set", file, "--core-clock", "300", "-o", (dir / "set.rom").string()}).code, 0);
+    EXPECT_EQ(slurp(dir / "new.rom"), slurp(dir / "set.rom"));
+    EXPECT_NE(slurp(dir / "new.rom"), bytes);
+    // Nothing on standard input is an empty profile: not JSON.
+    const CliRun empty = cliIn(dir, {"apply", "-", file, "--in-place"}, "timeout 20 ");
+    EXPECT_EQ(empty.code, 2);
+    EXPECT_THAT(empty.err, HasSubstr("-: not JSON"));
+    EXPECT_EQ(slurp(file), bytes);
 }
 
 TEST(CliApply, MessagesQuoteOnlyTheBeginningOfALongKeyOrValue)

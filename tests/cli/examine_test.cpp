@@ -132,7 +132,7 @@ TEST(CliDiff, AFileThatCannotBeReadExitsWithOne)
     const CliRun r = cli(dir, {"diff", write(dir, "a.rom", BiosBuilder().bytes()), missing});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, missing + ": Cant open File!\n");
+    EXPECT_EQ(r.err, missing + ": Cant open File!\n" + missing + ": No such file or directory\n");
 }
 
 // ---- validate -----------------------------------------------------------------------

@@ -286,6 +286,8 @@ TEST(CliInfo, FileThatCannotBeReadExitsWithOne)
         const CliRun r = cli(dir, {"info", file});
         EXPECT_EQ(r.code, 1) << file;
         EXPECT_EQ(r.out, "") << file;
-        EXPECT_EQ(r.err, file + ": Cant open File!\n");
+        // The first line as ever, then the name and the system's reason.
+        const std::string reason = file == dir.path().string() ? "Is a directory" : "No such file or directory";
+        EXPECT_EQ(r.err, file + ": Cant open File!\n" + file + ": " + reason + "\n");
     }
 }

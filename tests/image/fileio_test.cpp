@@ -91,10 +91,15 @@ TEST(ReadImageFile, WhatCannotBeOpenedGivesCantOpenFile)
     const fs::path quietTerminal = ::ptsname(terminal);
     // A pipe and a terminal must be refused at once, not waited on: if they were
     // waited on, the alarm ends the test.
+    // The first line as users know it, then the name and the system's reason.
     ::alarm(20);
-    for (const fs::path& p : {dir / "missing.bin", dir.path(), dir / "pipe", quietTerminal}) {
+    const std::pair<fs::path, const char*> cases[] = {{dir / "missing.bin", "No such file or directory"},
+                                                      {dir.path(), "Is a directory"},
+                                                      {dir / "pipe", "not a plain file"},
+                                                      {quietTerminal, "not a plain file"}};
+    for (const auto& [p, reason] : cases) {
         const ReadResult r = readImageFile(p.string());
-        EXPECT_EQ(r.error, "Cant open File!") << p;
+        EXPECT_EQ(r.error, "Cant open File!\n" + p.string() + ": " + reason) << p;
         EXPECT_TRUE(r.bytes.empty()) << p;
     }
     ::alarm(0);
@@ -123,7 +128,8 @@ TEST(ReadImageFile, FileLockedByAnotherHolderIsInUse)
     const int other = ::open(file.c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(readImageFile(file.string()).error, "Cant open File!");
+    EXPECT_EQ(readImageFile(file.string()).error,
+              "Cant open File!\n" + file.string() + ": another program holds a lock on it");
     ::close(other);
     // Once the other holder lets go the file opens again, and our own lock is gone
     // after the read.
@@ -131,6 +137,31 @@ TEST(ReadImageFile, FileLockedByAnotherHolderIsInUse)
     const int again = ::open(file.c_str(), O_RDONLY);
     EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0);
     ::close(again);
+}
+
+TEST(ReadImageFile, ReportsEachPieceAndStopsWhenTheCallbackSaysSo)
+{
+    TempDir dir;
+    const fs::path file = dir / "big.bin";
+    spit(file, {});
+    const auto size = static_cast<std::int64_t>(2 * ioChunk + 5);
+    fs::resize_file(file, static_cast<std::uintmax_t>(size));
+
+    std::vector<std::int64_t> seen;
+    const ReadResult whole = readImageFile(file.string(), [&](std::int64_t done, std::int64_t total) {
+        EXPECT_EQ(total, size);
+        seen.push_back(done);
+        return true;
+    });
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    EXPECT_EQ(whole.bytes.size(), static_cast<std::size_t>(size));
+    EXPECT_THAT(seen, ElementsAre(std::int64_t(ioChunk), std::int64_t(2 * ioChunk), size));
+
+    // Stopped after the first piece: nothing is handed back, and it says why.
+    const ReadResult stopped = readImageFile(file.string(), [](std::int64_t, std::int64_t) { return false; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.error, readCancelledText);
+    EXPECT_TRUE(stopped.bytes.empty());
 }
 
 TEST(ReadImageFile, FileOfTwoGibibytesOrMoreIsRefused)
@@ -523,7 +554,7 @@ struct FaultScope {
         faultTarget = statOf(target).st_ino;
         faultWhere = where;
     }
-    ~FaultScope() { fileCalls() = FileCalls{::pwrite, ::fsync}; }
+    ~FaultScope() { fileCalls() = FileCalls{::read, ::pwrite, ::fsync}; }
 };
 
 std::vector<std::string> sortedEntries(const TempDir& dir)
@@ -658,6 +689,34 @@ ssize_t tearingWrite(int fd, const void* data, std::size_t count, off_t offset)
 }
 
 }  // namespace
+
+TEST(SaveImageFile, StoppedHalfwayLeavesTheOldFileWholeAndNoOtherFile)
+{
+    // Once through a temporary file, once in place (a hard link keeps the rename away).
+    for (const bool inPlace : {false, true}) {
+        TempDir dir;
+        const Bytes old = BiosBuilder(4096).bytes();
+        const fs::path file = dir / "a.bin";
+        spit(file, old);
+        if (inPlace)
+            fs::create_hard_link(file, dir / "b.bin");
+        ByteStore image = imageOf(Bytes(ioChunk + 100, 0x5A));
+        // The first piece goes to disk, then the user stops.
+        std::vector<std::int64_t> seen;
+        const SaveResult r = saveImageFile(image, file.string(), [&](std::int64_t done, std::int64_t) {
+            seen.push_back(done);
+            return done == 0;
+        });
+        EXPECT_EQ(r.status, SaveStatus::WriteFailed) << inPlace;
+        EXPECT_EQ(r.message, "The save was cancelled.\nThe file " + file.string() + " was left as it was.");
+        EXPECT_THAT(seen, ElementsAre(0, std::int64_t(ioChunk))) << inPlace;
+        EXPECT_EQ(slurp(file), old) << inPlace;
+        const std::vector<std::string> names =
+            inPlace ? std::vector<std::string>{"a.bin", "b.bin"} : std::vector<std::string>{"a.bin"};
+        EXPECT_EQ(sortedEntries(dir), names);
+        EXPECT_TRUE(image.hasUnsavedChanges());
+    }
+}
 
 TEST(SaveImageFile, InPlaceWriteThatCannotBeUndoneSaysSoAndKeepsTheOldContent)
 {

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +22,16 @@
 #include <QTest>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
 #include "image/bytestore.h"
+#include "image/filecalls.h"
 #include "mainwindow/advancedinfotab.h"
 #include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
@@ -72,6 +79,48 @@ std::vector<std::uint8_t> readAll(const QString& path)
 
 // The program as started: one working image, the main window, then the hex window.
 using App = EditorWindows;
+
+// A slow disk: a kilobyte at a time, 20 ms each, so 64 KiB take over a second.
+constexpr std::size_t slowPiece = 1024;
+void slowly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+ssize_t slowRead(int fd, void* data, std::size_t count) { return slowly(), ::read(fd, data, std::min(count, slowPiece)); }
+ssize_t slowWrite(int fd, const void* data, std::size_t count, off_t offset)
+{
+    return slowly(), ::pwrite(fd, data, std::min(count, slowPiece), offset);
+}
+
+// The system's calls again when the test is over, also when it failed.
+struct SlowDisk {
+    SlowDisk()
+    {
+        fileCalls().read = slowRead;
+        fileCalls().pwrite = slowWrite;
+    }
+    ~SlowDisk() { fileCalls() = FileCalls{::read, ::pwrite, ::fsync}; }
+};
+
+// Watches for the progress dialog while the GUI thread waits in it: notes its
+// text and, when asked, presses its Cancel button.
+struct ProgressWatch {
+    explicit ProgressWatch(bool cancel)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, cancel] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(w);
+                if (!dialog || !dialog->isVisible() || !label.isEmpty())
+                    continue;
+                label = dialog->labelText();
+                modal = dialog->isModal();
+                if (cancel)
+                    dialog->findChild<QPushButton*>()->click();
+            }
+        });
+        timer.start(10);
+    }
+    QTimer timer;
+    QString label;
+    bool modal = false;
+};
 
 }  // namespace
 
@@ -243,7 +292,12 @@ private slots:
         app.main.loadFile(dir.filePath("missing.bin"));
         app.main.loadFile(dir.path());  // a folder is not an image
 
-        QCOMPARE(app.fake.messages.shown, (std::vector<std::string>{"Cant open File!", "Cant open File!"}));
+        // The first line as ever, then the name and the system's reason.
+        const std::string missing = dir.filePath("missing.bin").toStdString();
+        const std::string folder = dir.path().toStdString();
+        QCOMPARE(app.fake.messages.shown,
+                 (std::vector<std::string>{"Cant open File!\n" + missing + ": No such file or directory",
+                                           "Cant open File!\n" + folder + ": Is a directory"}));
         QCOMPARE(app.main.fileNameLabel->text(), good);
         QCOMPARE(app.bytes(), edited);
         QVERIFY(app.image.isByteChanged(coreClockPos));
@@ -418,7 +472,9 @@ private slots:
         const QString a = writeFile("first.bin", BiosBuilder().text(versionPos, "first").balanced());
         const QString c = writeFile("third.bin", BiosBuilder().text(versionPos, "third").balanced());
         QVERIFY(dropFiles(app.main, {a, dir.filePath("gone.bin"), c}));
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Cant open File!"});
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Cant open File!\n" +
+                                                                   dir.filePath("gone.bin").toStdString() +
+                                                                   ": No such file or directory"});
         QCOMPARE(app.main.fileNameLabel->text(), c);
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("third"));
     }
@@ -480,6 +536,65 @@ private slots:
 
         app.main.saveAction->trigger();  // cancelled
         QCOMPARE(app.fake.messages.shown.size(), 2u);
+    }
+
+    // A load or save that takes longer than half a second shows a modal progress
+    // dialog; the window keeps answering (the watch's timer runs meanwhile). Cancel leaves image and file as they were.
+    void longLoadShowsProgressAndCancelChangesNothing()
+    {
+        App app;
+        const QString good = writeFile("good.bin", typical());
+        app.main.loadFile(good);
+        const auto before = app.bytes();
+        const QString other = writeFile("other.bin", BiosBuilder().text(versionPos, "other").balanced());
+        {
+            SlowDisk slow;
+            ProgressWatch watch(true);
+            app.main.loadFile(other);
+            QCOMPARE(watch.label, QStringLiteral("Reading other.bin..."));
+            QVERIFY(watch.modal);
+        }
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{});
+        QCOMPARE(app.main.fileNameLabel->text(), good);
+        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
+        QCOMPARE(app.bytes(), before);
+
+        // Not cancelled, the slow load ends as any other.
+        {
+            SlowDisk slow;
+            ProgressWatch watch(false);
+            app.main.loadFile(other);
+            QCOMPARE(watch.label, QStringLiteral("Reading other.bin..."));
+        }
+        QCOMPARE(app.main.fileNameLabel->text(), other);
+        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("other"));
+    }
+
+    void longSaveShowsProgressAndCancelKeepsTheFile()
+    {
+        App app;
+        const QString file = writeFile("card.bin", typical());
+        app.main.loadFile(file);
+        app.main.clockTab->coreClockList->setCurrentIndex(115);
+        emit app.main.clockTab->coreClockList->activated(115);  // 200 Mhz
+        {
+            SlowDisk slow;
+            ProgressWatch watch(true);
+            QVERIFY(!app.main.saveImage());
+            QCOMPARE(watch.label, QStringLiteral("Saving card.bin..."));
+        }
+        QCOMPARE(app.fake.messages.shown,
+                 std::vector<std::string>{"The save was cancelled.\nThe file " + file.toStdString() +
+                                          " was left as it was."});
+        QCOMPARE(readAll(file), typical());
+        QVERIFY(app.main.isWindowModified());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".sorvane-*")}, QDir::Files | QDir::Hidden), QStringList{});
+
+        // A quick save shows no dialog and stores the bytes.
+        ProgressWatch watch(false);
+        QVERIFY(app.main.saveImage());
+        QVERIFY(watch.label.isEmpty());
+        QCOMPARE(readAll(file), app.bytes());
     }
 
     void tabSwitchReadsThePageThatBecomesActive()

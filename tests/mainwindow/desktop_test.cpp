@@ -368,7 +368,7 @@ private slots:
     void clearListEmptiesTheRecentFiles()
     {
         App app;
-        const QString path = QFileInfo(writeFile("c.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
+        const QString path = QFileInfo(dir_.writeFile("c.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
         app.main.loadFile(path);
         QList<QAction*> items = app.main.recentMenu->actions();
         QCOMPARE(items.size(), 3);
@@ -392,10 +392,10 @@ private slots:
     void recentFileWithAnAmpersandIsShownAsItIs()
     {
         App app;
-        const QString path = QFileInfo(writeFile("R&D.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
+        const QString path = QFileInfo(dir_.writeFile("R&D.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
         app.main.loadFile(path);
         QCOMPARE(app.main.recentMenu->actions().at(0)->iconText(), path);
-        app.main.loadFile(writeFile("other.rom", BiosBuilder(1024).balanced()));
+        app.main.loadFile(dir_.writeFile("other.rom", BiosBuilder(1024).balanced()));
         app.main.recentMenu->actions().at(1)->trigger();
         QCOMPARE(app.main.currentFile(), path);
     }

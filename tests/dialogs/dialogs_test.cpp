@@ -312,7 +312,7 @@ private slots:
         QTest::mouseClick(mail ? app.about.mailLink : app.about.webLink, Qt::LeftButton);
         QCOMPARE(app.fake.shell.opened.size(), 1u);
         QCOMPARE(app.fake.prompts.questions, std::vector<QString>{said});
-        QCOMPARE(app.fake.clipboard.text, answer == 0 ? address : QString());
+        QCOMPARE(app.fake.clipboard.held, answer == 0 ? address : QString());
         QVERIFY(app.about.isVisible());
     }
 

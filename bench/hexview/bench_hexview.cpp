@@ -40,6 +40,7 @@ struct NoMessages : sorvane::Messages {
 };
 struct NoClipboard : sorvane::Clipboard {
     void setText(const QString&) override {}
+    QString text() const override { return {}; }
 };
 
 // The hex window at its design size over an image of n bytes, beside a stand-in

@@ -116,7 +116,13 @@ void run(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(imageSize));
 }
 
-void BM_findAll(benchmark::State& state) { run<findAll>(state); }
+// The search as the window runs it by default: letters matched as typed.
+std::vector<Pos> findAllMatchingCase(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern)
+{
+    return findAll(image, pattern);
+}
+
+void BM_findAll(benchmark::State& state) { run<findAllMatchingCase>(state); }
 void BM_memmem(benchmark::State& state) { run<memmemAll>(state); }
 
 // Argument: the pattern length (1: the byte that occurs every 256 bytes).

@@ -4,6 +4,10 @@
 //
 // Three patterns: 4 and 16 bytes that never occur, and one byte that occurs
 // exactly every 256 bytes (1,048,576 hits).
+//
+// The search that lets letters match either case runs over the same image and
+// patterns; its hits are checked against memmem over a copy with every letter in
+// lower case. The one-byte pattern is the letter Z, so it finds z too.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +31,18 @@ struct Fixture {
     std::vector<std::uint8_t> absent4;
     std::vector<std::uint8_t> absent16;
     std::vector<std::uint8_t> oneByte{everyByte};
+    std::vector<std::uint8_t> folded;  // the image with A-Z as a-z
+    std::array<std::size_t, 3> foldedHits{};  // hits of the three patterns in `folded`
 };
+
+std::uint8_t lowerLetter(std::uint8_t b) { return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b | 0x20) : b; }
+
+std::vector<std::uint8_t> lowerLetters(std::vector<std::uint8_t> bytes)
+{
+    for (auto& b : bytes)
+        b = lowerLetter(b);
+    return bytes;
+}
 
 std::vector<Pos> memmemAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern)
 {
@@ -82,6 +97,10 @@ const Fixture& fixture()
         std::uint64_t state = 42;
         made.absent4 = absentPattern(made.image, 4, state);
         made.absent16 = absentPattern(made.image, 16, state);
+        made.folded = lowerLetters(made.image);
+        std::size_t slot = 0;
+        for (const auto* p : {&made.absent4, &made.absent16, &made.oneByte})
+            made.foldedHits[slot++] = memmemAll(made.folded, lowerLetters(*p)).size() - 1;
         return made;
     }();
     return f;
@@ -99,18 +118,25 @@ const std::vector<std::uint8_t>& pattern(const Fixture& f, int which)
     }
 }
 
-template <auto Search>
+std::size_t foldedHits(const Fixture& f, int which)
+{
+    return f.foldedHits[which == 4 ? 0 : which == 16 ? 1 : 2];
+}
+
+template <auto Search, bool IgnoringCase = false>
 void run(benchmark::State& state)
 {
     const Fixture& f = fixture();
-    const auto& p = pattern(f, static_cast<int>(state.range(0)));
+    const int which = static_cast<int>(state.range(0));
+    const auto& p = pattern(f, which);
     std::size_t hits = 0;
     for (auto _ : state) {
         const std::vector<Pos> found = Search(f.image, p);
         hits = found.size() - 1;
         benchmark::DoNotOptimize(found.data());
     }
-    if (hits != (p.size() == 1 ? imageSize / 256 : 0))
+    const std::size_t expected = IgnoringCase ? foldedHits(f, which) : (p.size() == 1 ? imageSize / 256 : 0);
+    if (hits != expected)
         state.SkipWithError("wrong number of hits");
     state.counters["hits"] = static_cast<double>(hits);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(imageSize));
@@ -122,11 +148,19 @@ std::vector<Pos> findAllMatchingCase(std::span<const std::uint8_t> image, std::s
     return findAll(image, pattern);
 }
 
+// The search with "Match case" unticked: a letter matches either case.
+std::vector<Pos> findAllIgnoringCase(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern)
+{
+    return findAll(image, pattern, LetterCase::Ignore);
+}
+
 void BM_findAll(benchmark::State& state) { run<findAllMatchingCase>(state); }
+void BM_findAllIgnoringCase(benchmark::State& state) { run<findAllIgnoringCase, true>(state); }
 void BM_memmem(benchmark::State& state) { run<memmemAll>(state); }
 
 // Argument: the pattern length (1: the byte that occurs every 256 bytes).
 BENCHMARK(BM_findAll)->Arg(4)->Arg(16)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_findAllIgnoringCase)->Arg(4)->Arg(16)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_memmem)->Arg(4)->Arg(16)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,13 +73,17 @@ void defineSearch(CLI::App& app, Arguments& arguments)
     // the command line for the name of a group and never finishes the parse.
     arguments.hexOption = search->add_option("--hex", arguments.hex, "Hex digits, two per byte; spaces are ignored (\"55 AA\")")->type_name("HEX");
     arguments.textOption =
-        search->add_option("--text", arguments.text, "Text, one byte per character (case matters)")->type_name("TEXT");
+        search->add_option("--text", arguments.text, "Text, one byte per character (case matters unless --ignore-case)")
+            ->type_name("TEXT");
+    CLI::Option* ignoreCase = search->add_flag("-i,--ignore-case", arguments.ignoreCase,
+                                               "With --text: a letter matches its upper and lower case");
     CLI::Option* integer =
         search->add_option("--int", arguments.integer, "A whole number 0-2147483647, as its bytes low byte first")
             ->type_name("N");
     arguments.hexOption->excludes(arguments.textOption)->excludes(integer);
     arguments.textOption->excludes(integer);
     search->footer("Exactly one of --hex, --text and --int says what to look for.\n" + std::string(footer));
+    ignoreCase->needs(arguments.textOption);
     search->parse_complete_callback([&arguments, integer] {
         if (arguments.hexOption->count() + arguments.textOption->count() + integer->count() == 0)
             throw CLI::RequiredError("One of --hex, --text and --int");
@@ -183,7 +187,8 @@ int runCommand(const Arguments& arguments)
     case Command::Set: return runSet(arguments.file, commandLineEdits(arguments), arguments.output);
     case Command::Apply: return runApply(arguments.profileFile, arguments.file, arguments.output);
     case Command::FixChecksum: return runFixChecksum(arguments.file, arguments.output);
-    case Command::Search: return runSearch(arguments.file, searchMode(arguments), searchText(arguments));
+    case Command::Search: return runSearch(arguments.file, searchMode(arguments), searchText(arguments),
+                                              arguments.ignoreCase ? LetterCase::Ignore : LetterCase::Match);
     case Command::Diff: return runDiff(arguments.file, arguments.secondFile);
     case Command::Validate: return runValidate(arguments.file);
     }

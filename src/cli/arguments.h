@@ -32,6 +32,7 @@ struct Arguments {
     std::string hex;
     std::string text;
     std::string integer;
+    bool ignoreCase = false;  // --text only
     CLI::Option* hexOption = nullptr;
     CLI::Option* textOption = nullptr;
 };

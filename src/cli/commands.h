@@ -15,7 +15,7 @@ int runSet(const std::string& file, const std::vector<Edit>& edits, const Output
 int runApply(const std::string& profileFile, const std::string& file, const OutputChoice& output);
 int runFixChecksum(const std::string& file, const OutputChoice& output);
 
-int runSearch(const std::string& file, SearchMode mode, const std::string& text);
+int runSearch(const std::string& file, SearchMode mode, const std::string& text, LetterCase letterCase);
 int runDiff(const std::string& fileA, const std::string& fileB);
 int runValidate(const std::string& file);
 

@@ -34,15 +34,15 @@ std::string tailLine(const ByteStore& longer, Pos from, std::string_view which)
 
 }  // namespace
 
-int runSearch(const std::string& file, SearchMode mode, const std::string& text)
+int runSearch(const std::string& file, SearchMode mode, const std::string& text, LetterCase letterCase)
 {
-    const SearchPattern pattern = makeSearchPattern(mode, text);
+    const SearchPattern pattern = makeSearchPattern(mode, text, letterCase);
     if (!pattern.error.empty())
         badUsage(pattern.error);
     if (pattern.bytes.empty())
         badUsage("Nothing to search for: the text is empty.");
     const ByteStore image = loadImage(file);
-    const std::vector<Pos> hitPositions = findAll(image.bytes(), pattern.bytes);
+    const std::vector<Pos> hitPositions = findAll(image.bytes(), pattern.bytes, pattern.letterCase);
     const Pos length = hitPositions.front();
     for (auto hit = hitPositions.begin() + 1; hit != hitPositions.end(); ++hit)
         printLine(std::cout, hitLine(*hit, length, image.byteCount()));

@@ -4,6 +4,7 @@
 // write or to make a read slow, and put the defaults back afterwards.
 
 #include <cstddef>
+#include <cstdint>
 
 #include <sys/types.h>
 
@@ -17,5 +18,9 @@ struct FileCalls {
 
 // The calls in use; starts as the system's own.
 FileCalls& fileCalls();
+
+// The first size an image may not reach (2 GiB); tests lower it to see a file of
+// unknown size refused without reading gigabytes.
+std::int64_t& imageSizeLimit();
 
 }  // namespace sorvane

@@ -64,7 +64,6 @@ FileStamp stampOf(const struct stat& st)
             static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
-constexpr std::int64_t maxImageSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t unknownSizeChunk = 64 * 1024;
 
 std::string tooLargeText(const std::string& fileName)
@@ -134,6 +133,7 @@ ReadResult readImageFile(const std::string& fileName, const Progress& progress)
         result.error = cantOpen(fileName, "another program holds a lock on it");
         return result;
     }
+    const std::int64_t maxImageSize = imageSizeLimit();
     if (st.st_size > maxImageSize) {
         result.error = tooLargeText(fileName);
         return result;
@@ -579,6 +579,12 @@ FileCalls& fileCalls()
 {
     static FileCalls calls{::read, ::pwrite, ::fsync};
     return calls;
+}
+
+std::int64_t& imageSizeLimit()
+{
+    static std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    return limit;
 }
 
 FileStamp fileStamp(const std::string& fileName)

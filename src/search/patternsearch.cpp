@@ -123,6 +123,31 @@ constexpr std::array<std::uint8_t, 256> foldedBytes = [] {
     return fold;
 }();
 
+// Every hit of a one-letter pattern in either case. A letter's two cases differ
+// only in bit 5, so `b | 0x20` is the lower-case letter for exactly those two
+// bytes. A block without either is passed over by a loop without branches, which
+// the compiler turns into vector instructions; only a block with a hit is walked.
+void findLetter(const std::uint8_t* image, std::size_t n, std::uint8_t lowerCase, HitSink& hits)
+{
+    constexpr std::size_t block = 64;
+    const auto isHit = [lowerCase](std::uint8_t b) { return (b | 0x20) == lowerCase; };
+    const auto walk = [&](std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+            if (isHit(image[p]) && !hits.add(p))
+                return false;
+        return true;
+    };
+    std::size_t at = 0;
+    for (; at + block <= n; at += block) {
+        unsigned any = 0;
+        for (std::size_t i = 0; i < block; ++i)
+            any |= static_cast<unsigned>(isHit(image[at + i]));
+        if (any != 0 && !walk(at, at + block))
+            return;
+    }
+    walk(at, n);
+}
+
 // Bytes compared with their letters folded; the pattern is folded already.
 struct FoldedBytes {
     static std::uint8_t key(std::uint8_t c) { return foldedBytes[c]; }
@@ -219,7 +244,10 @@ SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::ui
         std::vector<std::uint8_t> folded(pattern.begin(), pattern.end());
         for (std::uint8_t& b : folded)
             b = foldedBytes[b];
-        findPattern<FoldedBytes>(image.data(), n, folded.data(), m, sink);
+        if (m == 1)
+            findLetter(image.data(), n, folded[0], sink);
+        else
+            findPattern<FoldedBytes>(image.data(), n, folded.data(), m, sink);
     } else if (m == 1)
         findByte(image.data(), n, pattern[0], sink);
     else

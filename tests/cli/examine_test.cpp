@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "000000B8  core clock PLL, core clock\n"},
         // Hits never overlap; the last byte is the checksum.
         SearchCase{"NonOverlapping", Bytes(4, 0), {"--hex", "0000"}, "00000000\n00000002  size byte, checksum\n"},
-        SearchCase{"TextCaseMatters", BiosBuilder().bytes(), {"--text", "xgi"}, ""}),
+        SearchCase{"TextCaseMatters", BiosBuilder().bytes(), {"--text", "xgi"}, ""},
+        SearchCase{"TextIgnoringCase", BiosBuilder().bytes(), {"--text", "xGi", "--ignore-case"}, "000002DC  product\n"},
+        SearchCase{"IgnoringCaseLeavesOtherBytesAlone", Bytes{'a', '[', 'A', '{'}, {"-i", "--text", "A{"}, "00000002  size byte, checksum\n"}),
     [](const auto& info) { return caseName(info.param.name); });
 
 struct SearchError {
@@ -73,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchError{"EmptyText", {"--text", ""}, "Nothing to search for: the text is empty.\n"},
                       SearchError{"NoOneByteCode", {"--text", "\u20AC"}, "has no one-byte code"},
                       SearchError{"NoPattern", {}, "Usage:"},
-                      SearchError{"TwoPatterns", {"--hex", "00", "--int", "0"}, "Usage:"}),
+                      SearchError{"TwoPatterns", {"--hex", "00", "--int", "0"}, "Usage:"},
+                      SearchError{"IgnoreCaseWithoutText", {"--hex", "41", "--ignore-case"}, "Usage:"}),
     [](const auto& info) { return caseName(info.param.name); });
 
 // ---- diff ---------------------------------------------------------------------------

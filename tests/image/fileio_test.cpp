@@ -179,6 +179,40 @@ TEST(ReadImageFile, FileOfTwoGibibytesOrMoreIsRefused)
     EXPECT_TRUE(r.bytes.empty());
 }
 
+namespace {
+
+std::size_t endlessBytesGiven = 0;
+
+// A kernel file that never ends: every read fills what it is asked for.
+ssize_t endlessRead(int, void* data, std::size_t count)
+{
+    std::fill_n(static_cast<unsigned char*>(data), count, 0xAB);
+    endlessBytesGiven += count;
+    return static_cast<ssize_t>(count);
+}
+
+}  // namespace
+
+TEST(ReadImageFile, FileOfUnknownSizeIsRefusedOnceItPassesTheLimit)
+{
+    // Such a file reports a size of 0; it is read only until it is one byte past
+    // the limit, not to the end of what the kernel would give.
+    const fs::path maps = "/proc/self/maps";
+    if (!fs::exists(maps))
+        GTEST_SKIP() << "no /proc here";
+    const std::int64_t oldLimit = imageSizeLimit();
+    imageSizeLimit() = 1 << 20;
+    endlessBytesGiven = 0;
+    fileCalls().read = endlessRead;
+    const ReadResult r = readImageFile(maps.string());
+    fileCalls().read = ::read;
+    imageSizeLimit() = oldLimit;
+    EXPECT_FALSE(r.ok());
+    EXPECT_THAT(r.error, ::testing::HasSubstr("2 GiB"));
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_EQ(endlessBytesGiven, std::size_t{1 << 20} + 1);
+}
+
 // ---- saving -------------------------------------------------------------------
 
 TEST(SaveImageFile, StoresTheChecksumInTheLastByteAndWritesTheWholeImage)

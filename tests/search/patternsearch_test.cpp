@@ -177,14 +177,15 @@ std::vector<Pos> plainScan(const Bytes& image, const Bytes& pattern, Same same)
 }
 
 // Random images and patterns of a few byte values from `alphabet`, where near
-// misses and runs are common.
+// misses and runs are common. Images reach past two blocks of 64 bytes, which
+// the one-byte searches step over whole.
 template <typename Check>
 void forRandomCases(const Bytes& alphabet, Check check)
 {
     std::mt19937 random(20240917);
     for (int round = 0; round < 20000; ++round) {
         const std::size_t letters = 1 + random() % alphabet.size();
-        Bytes image(random() % 40);
+        Bytes image(random() % 160);
         for (auto& b : image)
             b = alphabet[random() % letters];
         Bytes pattern(1 + random() % 5);

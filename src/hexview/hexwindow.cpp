@@ -274,6 +274,7 @@ void HexWindow::updateStatusBar()
     if (a != searchNotePos_)
         searchNoteLabel->clear();
     updateInspector();
+    emit statusUpdated();
     if (n == 0)
         return;
     if (a >= n) {

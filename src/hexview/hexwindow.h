@@ -129,6 +129,9 @@ signals:
     void searchRequested();
     // A new image was loaded: the hits listed for the last one are gone.
     void newImageShown();
+    // The status bar and the inspector were brought up to date, after a move of
+    // the caret or a change of the bytes from any window.
+    void statusUpdated();
 
 protected:
     void showEvent(QShowEvent* event) override;

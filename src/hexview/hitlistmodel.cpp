@@ -1,5 +1,8 @@
 #include "hexview/hitlistmodel.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <algorithm>
 #include <utility>
 
@@ -23,15 +26,31 @@ int HitListModel::rowCount(const QModelIndex& parent) const
 
 QVariant HitListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    return fromImageText(hitEntryText(position(index.row())));
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString text = fromImageText(hitEntryText(position(index.row())));
+        return stillHolds(index.row()) ? text : text + QStringLiteral("  (changed since the search)");
+    }
+    case Qt::ForegroundRole:
+        if (!stillHolds(index.row()))
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return {};
+    default:
+        return {};
+    }
 }
+
+void HitListModel::setHitCheck(std::function<bool(Pos)> stillHolds) { stillHolds_ = std::move(stillHolds); }
+
+bool HitListModel::stillHolds(int row) const { return !stillHolds_ || stillHolds_(position(row)); }
 
 void HitListModel::clear()
 {
     beginResetModel();
     positions_.clear();
+    stillHolds_ = {};
     endResetModel();
 }
 

@@ -88,6 +88,9 @@ ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Message
     connect(hitList, &QAbstractItemView::clicked, this, handle(&ResultsWindow::goToHit));
     view->entryPicked = handle(&ResultsWindow::goToHit);
     connect(&hex_, &HexWindow::newImageShown, this, handle(&ResultsWindow::forgetHits));
+    // Whatever changed the bytes brought the hex window's status bar up to date:
+    // the rows on screen are asked again whether their hits still hold.
+    connect(&hex_, &HexWindow::statusUpdated, hitList->viewport(), qOverload<>(&QWidget::update));
     connect(hex_.findNextAction, &QAction::triggered, this,
             [this] { guarded(messages_, [this] { findHit(HitDirection::Next); }); });
     connect(hex_.findPreviousAction, &QAction::triggered, this,
@@ -132,13 +135,15 @@ void ResultsWindow::addHits()
     searched_ = true;
     if (hitPositions.size() > 1) {
         const std::span<const Pos> hits(hitPositions.begin() + 1, hitPositions.end());
+        // Entries from elsewhere than the last search are not checked against its pattern.
+        hitModel->setHitCheck({});
         hitModel->append(hits);
         hex_.hitMarks().mark(hits, patternLength());
     }
     showFirstHit();
 }
 
-void ResultsWindow::showSearchHits(SearchHits found)
+void ResultsWindow::showSearchHits(SearchHits found, std::function<bool(Pos)> stillHolds)
 {
     const std::span<const Pos> hits(found.hitPositions.begin() + 1, found.hitPositions.end());
     HitMarks marks;
@@ -149,6 +154,7 @@ void ResultsWindow::showSearchHits(SearchHits found)
     searched_ = true;
     cut_ = found.cut;
     hitModel->replace(std::move(entries));
+    hitModel->setHitCheck(std::move(stillHolds));
     hex_.hitMarks() = std::move(marks);
     hitPositions = std::move(found.hitPositions);
     if (hits.empty())

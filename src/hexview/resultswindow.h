@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "image/layout.h"
@@ -56,7 +57,8 @@ public:
     void addHits();
     // A search's hits replace the entries and marks, then as addHits. All is made
     // before anything is replaced: an error (no memory) leaves the last list whole.
-    void showSearchHits(SearchHits found);
+    // `stillHolds` tells the entries whose bytes edits have changed since.
+    void showSearchHits(SearchHits found, std::function<bool(Pos)> stillHolds = {});
     // Moves the hex caret to the hit of the entry that has the focus, and shows
     // it in the hex window's status bar.
     void goToHit();

@@ -121,7 +121,12 @@ void SearchWindow::search()
     // The hits are found before the list changes: an error leaves the last list.
     SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits, pattern.letterCase);
     results_->showBelowHexWindow();
-    results_->showSearchHits(std::move(found));
+    results_->showSearchHits(std::move(found), [&image = image_, pattern](Pos at) {
+        std::vector<std::uint8_t> window;
+        for (Pos p = at; p < at + static_cast<Pos>(pattern.bytes.size()) && p < image.byteCount(); ++p)
+            window.push_back(static_cast<std::uint8_t>(image.readByte(p)));
+        return matchesPattern(window, pattern.bytes, pattern.letterCase);
+    });
 }
 
 }  // namespace sorvane

@@ -256,6 +256,16 @@ SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::ui
     return found;
 }
 
+bool matchesPattern(std::span<const std::uint8_t> window, std::span<const std::uint8_t> pattern,
+                    LetterCase letterCase)
+{
+    if (window.size() != pattern.size())
+        return false;
+    if (letterCase == LetterCase::Match)
+        return ExactBytes::equal(window.data(), pattern.data(), pattern.size());
+    return std::ranges::equal(window, pattern, {}, FoldedBytes::key, FoldedBytes::key);
+}
+
 std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern,
                          LetterCase letterCase)
 {

@@ -55,6 +55,12 @@ std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const st
 SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
                     LetterCase letterCase = LetterCase::Match);
 
+// Whether `window` holds the pattern, compared as findHits compares (the window
+// is as long as the pattern, or it does not hold it). The results list asks this
+// of each hit it shows, to tell hits that edits have since changed.
+bool matchesPattern(std::span<const std::uint8_t> window, std::span<const std::uint8_t> pattern,
+                    LetterCase letterCase);
+
 // What a search makes of the typed text.
 struct SearchPattern {
     std::vector<std::uint8_t> bytes;  // empty: there is nothing to search for

@@ -668,7 +668,7 @@ private slots:
         for (Pos p = 0; p < 12; ++p)
             QCOMPARE(image_.readByte(p), p);
         QCOMPARE(editor->caretPosition(), caret);
-        QCOMPARE(changed.count(), told.isEmpty() || !answers.isEmpty() && answers.front() == 0 ? 1 : 0);
+        QCOMPARE(changed.count(), told.isEmpty() || (!answers.isEmpty() && answers.front() == 0) ? 1 : 0);
         QCOMPARE(prompts.questions.size(), told.isEmpty() ? 0 : 1);
         if (!told.isEmpty())
             QVERIFY2(prompts.questions.front().startsWith(told), qPrintable(prompts.questions.front()));

@@ -202,6 +202,30 @@ private slots:
         QCOMPARE(w.hex.statusBar->currentMessage(), QString("Position: 0x006  Byte : 171  Word : 52651"));
     }
 
+    void entriesTellHitsThatEditsChanged()
+    {
+        Windows& w = open(1024, {6, 300});
+        type(SearchMode::Hex, "abcd");
+        QCOMPARE(w.hex.hexEditor->caretPosition(), 6);
+        const QModelIndex first = w.results.hitModel->index(0);
+        QVERIFY(!w.results.hitModel->data(first, Qt::ForegroundRole).isValid());
+
+        // Typed over in the hex view: the entry stays, greyed, and says so.
+        QTest::keyClicks(w.hex.hexEditor, "00");
+        QCOMPARE(w.image.readByte(6), 0x00);
+        QCOMPARE(entries(), QStringList({"00000006  (changed since the search)", "0000012C"}));
+        QVERIFY(w.results.hitModel->data(first, Qt::ForegroundRole).isValid());
+
+        // The pattern's bytes again, in the other letter case of the hex digits: a hit again.
+        w.hex.hexEditor->setSelection(6, 6);
+        QTest::keyClicks(w.hex.hexEditor, "ab");
+        QCOMPARE(entries(), QStringList({"00000006", "0000012C"}));
+
+        // A hit cut short by the end of the image has changed too.
+        w.image.assign(std::vector<std::uint8_t>(301, 0xAB));
+        QCOMPARE(entries().last(), QString("0000012C  (changed since the search)"));
+    }
+
     void firstHitAt0LeavesTheCaret()
     {
         Windows& w = open(64, {0, 40});

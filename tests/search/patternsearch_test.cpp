@@ -226,6 +226,17 @@ TEST(FindAll, IgnoringLetterCaseFoldsOnlyTheAsciiLetters)
     EXPECT_EQ(findAll(image, Bytes{'['}, LetterCase::Ignore), (std::vector<Pos>{1, 14}));
 }
 
+TEST(MatchesPattern, ComparesAsTheSearchDoes)
+{
+    const Bytes xg{'x', 'G'};
+    EXPECT_TRUE(matchesPattern(xg, xg, LetterCase::Match));
+    EXPECT_FALSE(matchesPattern(xg, Bytes{'X', 'g'}, LetterCase::Match));
+    EXPECT_TRUE(matchesPattern(xg, Bytes{'X', 'g'}, LetterCase::Ignore));
+    EXPECT_FALSE(matchesPattern(Bytes{'['}, Bytes{'{'}, LetterCase::Ignore));
+    // A window the end of the image cut short holds no hit.
+    EXPECT_FALSE(matchesPattern(Bytes{'x'}, xg, LetterCase::Ignore));
+}
+
 TEST(MakeSearchPattern, OnlyTextLetsLettersMatchEitherCase)
 {
     EXPECT_EQ(makeSearchPattern(SearchMode::Ascii, "xgi", LetterCase::Ignore).letterCase, LetterCase::Ignore);

@@ -6,29 +6,6 @@
 
 namespace sorvane {
 
-namespace {
-
-constexpr std::size_t wordBits = 64;
-// Beyond this many separate written ranges between two refreshes, they are
-// treated as one range from the first to the last.
-constexpr std::size_t maxWrittenRanges = 1024;
-
-std::size_t wordsFor(std::size_t n) { return (n + wordBits - 1) / wordBits; }
-
-// Set bits of a mark word. std::popcount is a library call on the baseline x86-64
-// instruction set, and it took a quarter of the time of undoing an insert in a
-// large image, where every mark word after the insert changes.
-constexpr std::size_t bitCount(std::uint64_t x)
-{
-    x -= (x >> 1) & 0x5555555555555555U;
-    x = (x & 0x3333333333333333U) + ((x >> 2) & 0x3333333333333333U);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FU;
-    return static_cast<std::size_t>((x * 0x0101010101010101U) >> 56);
-}
-static_assert(bitCount(0) == 0 && bitCount(~std::uint64_t{0}) == 64 && bitCount(0x8000000000000001U) == 2);
-
-}  // namespace
-
 std::uint8_t sumOfBytes(std::span<const std::uint8_t> bytes)
 {
     // Summing in 32-bit lanes over blocks lets the compiler vectorise the loop;
@@ -47,27 +24,6 @@ std::uint8_t sumOfBytes(std::span<const std::uint8_t> bytes)
     return static_cast<std::uint8_t>(sum);
 }
 
-// Called for every mark word a refresh visits, so defined first for inlining.
-inline void ByteStore::setMarkWord(std::size_t word, std::uint64_t bits)
-{
-    const std::uint64_t old = marks_[word];
-    if (old == bits)
-        return;
-    markedCount_ -= bitCount(old);
-    markedCount_ += bitCount(bits);
-    marks_[word] = bits;
-}
-
-// Compares the live bytes [from, to), piece by piece around the gap, with the
-// bytes snapshotAt(p) gives, calling onWord for each mark word.
-template <class SnapshotAt, class OnWord>
-void ByteStore::compareLive(std::size_t from, std::size_t to, SnapshotAt snapshotAt, OnWord onWord) const
-{
-    bytes_.forEachPiece(from, to, [&](const std::uint8_t* live, std::size_t a, std::size_t b) {
-        compareMarkWords(live, a, b, snapshotAt, onWord);
-    });
-}
-
 // ---- writing ----------------------------------------------------------------
 
 void ByteStore::writeByte(Pos pos, std::uint8_t b) { overwrite(pos, std::span<const std::uint8_t>(&b, 1), Record::Yes); }
@@ -82,21 +38,15 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
     std::uint8_t* at = bytes_.piece(p, data.size());
     if (data.empty() || std::memcmp(at, data.data(), data.size()) == 0)
         return;
-    keepSnapshots(p, data.size());
+    const std::span<const std::uint8_t> old(at, data.size());
+    files_.keep(bytes_, p, data.size());
     if (record == Record::Yes)
-        history_.record(pos, std::span<const std::uint8_t>(at, data.size()), data);
-    // Keep the count of bytes that differ from the saved file.
-    const Snapshot& file = saved();
-    const std::size_t counted = std::min(unsavedFrom_, file.size());
-    for (std::size_t i = 0; i < data.size() && p + i < counted; ++i) {
-        const std::uint8_t was = snapshotByte(file, p + i);
-        unsavedCount_ -= at[i] != was;
-        unsavedCount_ += data[i] != was;
-    }
+        history_.record(pos, old, data);
+    files_.countOverwrite(bytes_, p, old, data);
     if (sum_)
         *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumOfBytes(std::span<const std::uint8_t>(at, data.size())));
     std::memcpy(at, data.data(), data.size());
-    markWritten(p, p + data.size());
+    marks_.written(p, p + data.size());
 }
 
 // Replaces count bytes at pos by data: the bytes after them move. The caller
@@ -105,7 +55,7 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
 {
     const auto p = static_cast<std::size_t>(pos);
     const auto n = static_cast<std::size_t>(count);
-    detachSnapshots();
+    files_.detach(bytes_);
     if (record == Record::Yes)
         history_.record(pos, std::span<const std::uint8_t>(bytes_.piece(p, n), n), data);
     if (sum_)
@@ -113,14 +63,17 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
     bytes_.replace(p, n, data);
 }
 
-// Bytes moved from position `from` on (unsavedMoveFrom(from) was called before
-// they did). Everything before it stayed where it was, and so did its marks.
+// The bytes from `from` on are about to move: the unsaved count keeps the ones before.
+void ByteStore::beforeMove(std::size_t from) { files_.moveFrom(bytes_, from); }
+
+// Bytes moved from position `from` on (beforeMove(from) was called before they
+// did). Everything before it stayed where it was, and so did its marks.
 void ByteStore::afterMove(std::size_t from)
 {
     // Marks of moved bytes are compared afresh (the refresh sets every bit from
     // `from` up to the end of the reference); marks past the reference go.
-    clearMarksFrom(std::min(bytes_.size(), reference_.size()));
-    compareFrom_ = std::min(compareFrom_, from);
+    marks_.cut(std::min(bytes_.size(), files_.reference().size()), bytes_.size());
+    marks_.movedFrom(from);
     refreshChangedMarks();
     settleUnsaved();
     tellObserver();
@@ -133,14 +86,14 @@ void ByteStore::setByteCount(Pos n)
     const auto size = static_cast<std::size_t>(n);
     const std::size_t old = bytes_.size();
     const std::size_t kept = std::min(old, size);
-    unsavedMoveFrom(kept);
+    beforeMove(kept);
     if (size < old)
         replace(n, static_cast<Pos>(old - size), {}, Record::Yes);
     else if (size > old)
         replace(static_cast<Pos>(old), 0, std::vector<std::uint8_t>(size - old, 0), Record::Yes);
     // Marks below the cut stay as they are (compared again at the next refresh).
-    clearMarksFrom(kept);
-    compareFrom_ = std::min(compareFrom_, kept);
+    marks_.cut(kept, bytes_.size());
+    marks_.movedFrom(kept);
     settleUnsaved();
     tellObserver();
 }
@@ -150,7 +103,7 @@ void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
     if (pos < 0 || pos > byteCount())
         throw std::out_of_range("insert position outside the image");
     const auto from = static_cast<std::size_t>(pos);
-    unsavedMoveFrom(from);
+    beforeMove(from);
     if (!data.empty()) {
         // The data may be a view of this store's own bytes (a selection pasted back
         // in), which the insert moves: take a copy first.
@@ -165,7 +118,7 @@ void ByteStore::removeBytes(Pos pos, Pos count)
     if (!holds(pos, count))
         throw std::out_of_range("remove range outside the image");
     const auto from = static_cast<std::size_t>(pos);
-    unsavedMoveFrom(from);
+    beforeMove(from);
     if (count > 0)
         replace(pos, count, {}, Record::Yes);
     afterMove(from);
@@ -196,16 +149,13 @@ bool ByteStore::holds(Pos pos, Pos len) const
 
 void ByteStore::assign(ImageBytes bytes)
 {
-    detachSnapshots();  // the reference stays the file as loaded
+    files_.detach(bytes_);  // the reference stays the file as loaded
     bytes_ = GapBuffer(std::move(bytes));
     sum_.reset();
     history_.clear();
-    dropMarks();
-    compareFrom_ = 0;
-    written_.clear();
-    unsavedFrom_ = nothingToCompare;
-    unsavedCount_ = unsavedBetween(0, bytes_.size());
-    unsavedIn_.clear();
+    marks_.reset(bytes_.size());
+    marks_.movedFrom(0);
+    files_.recount(bytes_);
     rememberUnsaved();
     tellObserver();
 }
@@ -214,108 +164,35 @@ void ByteStore::load(ImageBytes bytes)
 {
     bytes_ = GapBuffer(std::move(bytes));
     sum_.reset();
-    reference_.reset(bytes_.size());
-    saved_.reset(0);
-    savedIsReference_ = true;
-    unsavedCount_ = 0;
-    unsavedFrom_ = nothingToCompare;
+    files_.load(bytes_.size());
     history_.clear();
-    unsavedIn_.clear();
     rememberUnsaved();
     insertMode_ = false;
-    dropMarks();
-    compareFrom_ = nothingToCompare;
-    written_.clear();
+    marks_.reset(bytes_.size());
     tellObserver();
 }
 
 std::vector<std::uint8_t> ByteStore::referenceCopy() const
 {
-    const ImageBytes copy = reference_.copy(liveFor(reference_));
+    const ImageBytes copy = files_.referenceCopy(bytes_);
     return {copy.begin(), copy.end()};
 }
 
 // ---- the file as loaded and as saved ----------------------------------------------
 
-// The live bytes as one buffer for a snapshot that reads them, nothing for one
-// that is a full copy (the gap stays where it is).
-std::span<const std::uint8_t> ByteStore::liveFor(const Snapshot& snapshot) const
-{
-    return snapshot.detached() ? std::span<const std::uint8_t>() : bytes_.contiguous();
-}
-
-void ByteStore::keepSnapshots(std::size_t pos, std::size_t len)
-{
-    reference_.keep(liveFor(reference_), pos, len);
-    if (!savedIsReference_)
-        saved_.keep(liveFor(saved_), pos, len);
-}
-
-void ByteStore::detachSnapshots()
-{
-    reference_.detach(liveFor(reference_));
-    if (!savedIsReference_)
-        saved_.detach(liveFor(saved_));
-}
-
-// How many bytes in [from, to) differ from the saved file (within both lengths).
-std::size_t ByteStore::unsavedBetween(std::size_t from, std::size_t to) const
-{
-    const Snapshot& file = saved();
-    to = std::min({to, bytes_.size(), file.size()});
-    std::size_t count = 0;
-    compareLive(from, to, [&](std::size_t p) { return file.pageFrom(p); },
-                [&](std::size_t, std::uint64_t, std::uint64_t bits) { count += bitCount(bits); });
-    return count;
-}
-
-// Bytes from `from` on are about to move: the count keeps the positions before
-// it only. Counting the shorter side is enough to split it.
-void ByteStore::unsavedMoveFrom(std::size_t from)
-{
-    const std::size_t counted = std::min({unsavedFrom_, bytes_.size(), saved().size()});
-    if (from < counted && unsavedCount_ > 0)
-        unsavedCount_ = from <= counted - from ? unsavedBetween(0, from) : unsavedCount_ - unsavedBetween(from, counted);
-    unsavedFrom_ = std::min(unsavedFrom_, from);
-}
-
-// After bytes moved: count the moved ones once the count can matter.
 void ByteStore::settleUnsaved()
 {
-    if (unsavedFrom_ == nothingToCompare)
-        return;
-    const std::optional<std::uint64_t> state = history_.state();
-    const auto known = state ? unsavedIn_.find(*state) : unsavedIn_.end();
-    if (known != unsavedIn_.end())
-        unsavedCount_ = known->second;  // back in a state already counted
-    else if (savedIsReference_ && marksExact())
-        unsavedCount_ = markedCount_;  // the marks compare with the same file
-    else if (bytes_.size() != saved().size())
-        return;  // unsaved whatever the bytes are
-    else
-        unsavedCount_ += unsavedBetween(unsavedFrom_, bytes_.size());
-    unsavedFrom_ = nothingToCompare;
-}
-
-void ByteStore::rememberUnsaved()
-{
-    const std::optional<std::uint64_t> state = history_.state();
-    if (state && unsavedFrom_ == nothingToCompare)
-        unsavedIn_[*state] = unsavedCount_;
+    const std::optional<std::size_t> exactMarks = marks_.exact() ? std::optional(marks_.count()) : std::nullopt;
+    files_.settle(bytes_, history_.state(), exactMarks);
 }
 
 void ByteStore::markSaved()
 {
-    bytes_.contiguous();  // the new snapshot reads the live bytes as one buffer
-    savedIsReference_ = false;
-    saved_.reset(bytes_.size());
-    unsavedCount_ = 0;
-    unsavedFrom_ = nothingToCompare;
-    unsavedIn_.clear();
+    files_.markSaved(bytes_);
     rememberUnsaved();
 }
 
-bool ByteStore::hasUnsavedChanges() const { return unsavedCount_ > 0 || bytes_.size() != saved().size(); }
+bool ByteStore::hasUnsavedChanges() const { return files_.unsaved(bytes_.size()); }
 
 // ---- history ----------------------------------------------------------------------
 
@@ -338,7 +215,7 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
     for (const Change& c : *step)
         from = std::min(from, c.pos);
     if (moves)
-        unsavedMoveFrom(static_cast<std::size_t>(from));
+        beforeMove(static_cast<std::size_t>(from));
     Pos to = 0;
     auto apply = [&](const Change& c) {
         const auto& gone = backwards ? c.inserted : c.removed;
@@ -369,96 +246,28 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
 
 bool ByteStore::isByteChanged(Pos pos) const
 {
-    if (insertMode_ || pos < 0 || pos >= byteCount())
-        return false;
-    const auto p = static_cast<std::size_t>(pos);
-    return (marks_[p / wordBits] >> (p % wordBits)) & 1U;
+    return !insertMode_ && pos >= 0 && pos < byteCount() && marks_.test(static_cast<std::size_t>(pos));
 }
 
 void ByteStore::setByteChanged(Pos pos, bool flag)
 {
-    if (pos < 0 || pos >= byteCount())
-        return;
-    const auto p = static_cast<std::size_t>(pos);
-    const std::uint64_t bit = std::uint64_t{1} << (p % wordBits);
-    setMarkWord(p / wordBits, flag ? marks_[p / wordBits] | bit : marks_[p / wordBits] & ~bit);
-    markWritten(p, p + 1);  // the next refresh sets it by the comparison again
-}
-
-void ByteStore::dropMarks()
-{
-    marks_ = MarkWords(wordsFor(bytes_.size()));  // fresh zeroed memory, touched only where marked
-    markedCount_ = 0;
-}
-
-// Clears every mark from `from` on and fits the mark words to the length.
-void ByteStore::clearMarksFrom(std::size_t from)
-{
-    if (from == 0) {
-        dropMarks();
-        return;
-    }
-    const std::size_t firstWhole = wordsFor(from);
-    if (from % wordBits != 0 && from / wordBits < marks_.size())
-        setMarkWord(from / wordBits, marks_[from / wordBits] & ((std::uint64_t{1} << (from % wordBits)) - 1));
-    for (std::size_t w = firstWhole; w < marks_.size(); ++w)
-        setMarkWord(w, 0);
-    marks_.resize(wordsFor(bytes_.size()), 0);
-}
-
-void ByteStore::markWritten(std::size_t from, std::size_t to)
-{
-    if (from >= compareFrom_)
-        return;
-    if (!written_.empty()) {
-        auto& last = written_.back();
-        if (from <= last.second && to >= last.first) {
-            last = {std::min(from, last.first), std::max(to, last.second)};
-            return;
-        }
-    }
-    if (written_.size() == maxWrittenRanges) {
-        for (const auto& [first, last] : written_) {
-            from = std::min(from, first);
-            to = std::max(to, last);
-        }
-        written_.assign(1, {from, to});
-        return;
-    }
-    written_.emplace_back(from, to);
-}
-
-template <class ReferenceAt>
-void ByteStore::recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt)
-{
-    compareLive(from, to, referenceAt, [&](std::size_t word, std::uint64_t mask, std::uint64_t bits) {
-        setMarkWord(word, (marks_[word] & ~mask) | bits);
-    });
+    if (pos >= 0 && pos < byteCount())
+        marks_.set(static_cast<std::size_t>(pos), flag);
 }
 
 void ByteStore::refreshChangedMarks()
 {
     if (insertMode_)
         return;  // no mark is shown: leaving the mode refreshes
-    const std::size_t n = std::min(bytes_.size(), reference_.size());
-    auto referenceAt = [this](std::size_t p) { return reference_.pageFrom(p); };
-    const std::size_t whole = std::min(compareFrom_, n);
-    for (const auto& [from, to] : written_)
-        if (from < whole)
-            recomputeMarks(from, std::min(to, whole), referenceAt);
-    recomputeMarks(whole, n, referenceAt);
-    written_.clear();
-    compareFrom_ = nothingToCompare;
+    const Snapshot& reference = files_.reference();
+    marks_.refresh(bytes_, std::min(bytes_.size(), reference.size()),
+                   [&](std::size_t p) { return reference.pageFrom(p); });
 }
 
 void ByteStore::markAgainst(std::span<const std::uint8_t> reference)
 {
-    recomputeMarks(0, std::min(bytes_.size(), reference.size()),
-                   [&](std::size_t p) { return reference.data() + p; });
-    // These marks answer to other bytes than the stored reference: the next
-    // refresh compares everything again.
-    written_.clear();
-    compareFrom_ = 0;
+    marks_.compareAll(bytes_, std::min(bytes_.size(), reference.size()),
+                      [&](std::size_t p) { return reference.data() + p; });
 }
 
 void ByteStore::setInsertMode(bool on)

@@ -5,6 +5,11 @@
 // The hex editor widget shows this store in place (it never copies it), and
 // every editor reads and writes the image through it.
 //
+// The store joins four parts, each a class of its own: the bytes (GapBuffer), the
+// changed marks (ChangedMarks), the file as loaded and as saved with the unsaved
+// count (FileSnapshots), and the history (EditHistory). It keeps them in step:
+// every write, move, undo and redo tells each part what it needs to know.
+//
 // The bytes are kept in a gap buffer (gapbuffer.h): an insert or a removal moves
 // only the bytes between it and the last one, so typing in insert mode and undoing
 // it cost what they touch, not the length of the image.
@@ -38,9 +43,10 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
+#include "image/changedmarks.h"
+#include "image/filesnapshots.h"
 #include "image/gapbuffer.h"
 #include "image/history.h"
 #include "image/imagebytes.h"
@@ -83,7 +89,7 @@ public:
     // Changed marks. No mark is reported while insert mode is on.
     bool isByteChanged(Pos pos) const;
     void setByteChanged(Pos pos, bool flag);
-    bool anyMarked() const { return !insertMode_ && markedCount_ > 0; }
+    bool anyMarked() const { return !insertMode_ && marks_.count() > 0; }
 
     bool insertMode() const { return insertMode_; }
     // Leaving insert mode brings the marks back into line with the reference:
@@ -111,9 +117,12 @@ public:
     }
 
     // The image as loaded (empty before the first load).
-    Pos referenceSize() const { return static_cast<Pos>(reference_.size()); }
+    Pos referenceSize() const { return static_cast<Pos>(files_.reference().size()); }
     // Caller keeps 0 <= pos < referenceSize().
-    std::uint8_t referenceByte(Pos pos) const { return snapshotByte(reference_, static_cast<std::size_t>(pos)); }
+    std::uint8_t referenceByte(Pos pos) const
+    {
+        return FileSnapshots::byteOf(files_.reference(), bytes_, static_cast<std::size_t>(pos));
+    }
     // The whole reference as one buffer: a full copy, for tools and tests.
     std::vector<std::uint8_t> referenceCopy() const;
 
@@ -169,65 +178,25 @@ public:
     void setChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
 
 private:
-    using MarkWords = std::vector<std::uint64_t, ZeroedAllocator<std::uint64_t>>;
     enum class Record { Yes, No };
 
     void overwrite(Pos pos, std::span<const std::uint8_t> data, Record record);
     void replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record);
+    void beforeMove(std::size_t from);
     void afterMove(std::size_t from);
     std::optional<ByteRange> applyStep(const Step* step, bool backwards);
-
-    const Snapshot& saved() const { return savedIsReference_ ? reference_ : saved_; }
-    std::uint8_t snapshotByte(const Snapshot& snapshot, std::size_t pos) const
-    {
-        const std::uint8_t* kept = snapshot.pageFrom(pos);
-        return kept ? *kept : bytes_[pos];
-    }
-    std::span<const std::uint8_t> liveFor(const Snapshot& snapshot) const;
-    void keepSnapshots(std::size_t pos, std::size_t len);
-    void detachSnapshots();
-    std::size_t unsavedBetween(std::size_t from, std::size_t to) const;
-    void unsavedMoveFrom(std::size_t from);
     void settleUnsaved();
-    void rememberUnsaved();
-
+    void rememberUnsaved() { files_.remember(history_.state()); }
     void tellObserver();
     std::uint8_t sumBetween(std::size_t from, std::size_t to) const;
-    void dropMarks();
-    void clearMarksFrom(std::size_t from);
-    void setMarkWord(std::size_t word, std::uint64_t bits);
-    void markWritten(std::size_t from, std::size_t to);
-    bool marksExact() const { return written_.empty() && compareFrom_ == nothingToCompare; }
-    template <class SnapshotAt, class OnWord>
-    void compareLive(std::size_t from, std::size_t to, SnapshotAt snapshotAt, OnWord onWord) const;
-    template <class ReferenceAt>
-    void recomputeMarks(std::size_t from, std::size_t to, ReferenceAt referenceAt);
-
-    static constexpr std::size_t nothingToCompare = SIZE_MAX;
 
     // While a snapshot stands for the live bytes (it is not a full copy yet) the
     // gap is at the end, where a load or a save left it: the live bytes are one
     // buffer without moving any.
     GapBuffer bytes_;
-    MarkWords marks_;                // one bit per byte, kept as long as the bytes
-    std::size_t markedCount_ = 0;    // bits set in marks_
-    // Where marks may disagree with the reference: byte ranges written or marked
-    // since the last refresh, and everything from compareFrom_ on (bytes moved).
-    std::vector<std::pair<std::size_t, std::size_t>> written_;
-    std::size_t compareFrom_ = nothingToCompare;
+    ChangedMarks marks_;  // kept as long as the bytes
     bool insertMode_ = false;
-
-    Snapshot reference_;             // the file as loaded
-    Snapshot saved_;                 // the file as last saved, when that is not the loaded one
-    bool savedIsReference_ = true;
-    // Positions below both lengths and below unsavedFrom_ where bytes and saved
-    // file differ. From unsavedFrom_ on bytes moved and are not counted yet; that
-    // happens only while the length differs from the saved file's.
-    std::size_t unsavedCount_ = 0;
-    std::size_t unsavedFrom_ = nothingToCompare;
-    // The count in each state of the history it was known in (EditHistory::state()),
-    // since the file was last loaded or saved.
-    std::unordered_map<std::uint64_t, std::size_t> unsavedIn_;
+    FileSnapshots files_;  // the file as loaded and as last saved, and the unsaved count
 
     // The sum of all bytes modulo 256; none until first asked for after a load.
     mutable std::optional<std::uint8_t> sum_;

@@ -378,14 +378,9 @@ Check clockCheck(const ByteStore& image, const char* name, Pos clockPos)
     return {Severity::Ok, name, what, bytes};
 }
 
-void addEfiHeaderCheck(std::vector<Check>& checks, const ByteStore& image, const RomImage& rom,
-                       const std::string& prefix)
-{
-    if (rom.pci->codeType == efiCodeType)
-        checks.push_back(efiHeaderCheck(image, rom, prefix));
-}
-
-// A ROM of one image: its size byte and checksum cover the whole file.
+// A ROM of one image: its size byte and checksum cover the whole file. A lone
+// image with another code type than x86 is no video BIOS a PC runs; the code type
+// row says so, and its header is not looked into.
 std::vector<Check> singleImageChecks(const ByteStore& image, const RomImage& rom)
 {
     const IntegrityFigures figures = integrityFigures(image);
@@ -397,7 +392,6 @@ std::vector<Check> singleImageChecks(const ByteStore& image, const RomImage& rom
         checks.push_back(imageLengthCheck(*pci, image.byteCount()));
         checks.push_back(codeTypeCheck(*pci, "", true));
         checks.push_back(lastImageCheck(*pci, ""));
-        addEfiHeaderCheck(checks, image, rom, "");
     }
     return checks;
 }
@@ -427,7 +421,8 @@ std::vector<Check> chainChecks(const ByteStore& image, const std::vector<RomImag
         if (i + 1 < chain.size())
             next = std::pair{i + 2, chain[i + 1].pos};
         checks.push_back(lastImageCheck(*rom.pci, prefix, next));
-        addEfiHeaderCheck(checks, image, rom, prefix);
+        if (rom.pci->codeType == efiCodeType)
+            checks.push_back(efiHeaderCheck(image, rom, prefix));
     }
     checks.push_back(fileLengthCheck(image, chain));
     return checks;

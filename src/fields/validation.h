@@ -30,7 +30,7 @@ inline constexpr double pllTolerance = 0.02;
 // each image against its own PCI image length, and for each further image its
 // signature, size byte, checksum (x86 images only), PCI data structure, image
 // length, code type and last-image flag, named "image 2: signature" and so on; an
-// EFI image also gets its "EFI header" checked. A "file length" row then compares
+// EFI image of a chain also gets its "EFI header" checked. A "file length" row then compares
 // the file with the sum of the images.
 //
 // An image whose device bytes name no known device gets one row "not an XGI image:

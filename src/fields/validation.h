@@ -15,6 +15,7 @@ struct Check {
     Severity severity;
     std::string name;
     std::string explanation;
+    ByteRange bytes{};  // the bytes the check looked at (count 0: none in particular)
 };
 
 // A PLL setting further than this from its clock counts as an error.
@@ -23,6 +24,17 @@ inline constexpr double pllTolerance = 0.02;
 // In a fixed order: the ROM signature, the size byte, the checksum, the PCI data
 // structure (with its vendor and device, class code, image length, code type and
 // last-image flag when it is there), the device identification and both clocks.
+//
+// A ROM whose first image is followed by further ones (romChain: an x86 image and
+// an EFI image, say) is checked image by image: the size byte and the checksum of
+// each image against its own PCI image length, and for each further image its
+// signature, size byte, checksum (x86 images only), PCI data structure, image
+// length, code type and last-image flag, named "image 2: signature" and so on; an
+// EFI image of a chain also gets its "EFI header" checked. A "file length" row then compares
+// the file with the sum of the images.
+//
+// An image whose device bytes name no known device gets one row "not an XGI image:
+// field checks skipped" in place of the clock checks.
 std::vector<Check> validateImage(const ByteStore& image);
 
 }  // namespace sorvane

@@ -75,4 +75,16 @@ void HexLink::previewField(Pos pos, Pos len)
     hex_.updateStatusBar();
 }
 
+void HexLink::showBytes(ByteRange bytes)
+{
+    if (!hex_.isVisible() || bytes.count <= 0 || bytes.pos >= image_.byteCount())
+        return;
+    hex_.markField(bytes);
+    hex_.fitMarksToImage();
+    hex_.hexEditor->moveCaret(bytes.pos, CaretOrigin::Start);
+    hex_.hexEditor->centerCaretRow();
+    hex_.hexEditor->redraw();
+    hex_.updateStatusBar();
+}
+
 }  // namespace sorvane

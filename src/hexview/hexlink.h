@@ -27,6 +27,10 @@ public:
     void refreshHexWindow();
     // Marks a field and brings its row to the top of the view.
     void previewField(Pos pos, Pos len);
+    // Marks the bytes (anywhere in the image, the first and last byte too) as the
+    // field, with the caret on the first one in the middle of the view; the
+    // keyboard stays where it is. Nothing while the hex window is hidden.
+    void showBytes(ByteRange bytes);
 
 private:
     void refocus();

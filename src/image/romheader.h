@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "image/bytestore.h"
 
@@ -20,6 +21,8 @@ inline constexpr std::uint8_t x86CodeType = 0x00;
 std::optional<std::uint16_t> readWord(const ByteStore& image, Pos pos);
 
 bool hasRomSignature(const ByteStore& image);
+// 55 AA at pos: where an image of the ROM begins.
+bool hasRomSignature(const ByteStore& image, Pos pos);
 
 struct PciData {
     Pos pos = 0;               // where "PCIR" stands
@@ -36,5 +39,38 @@ struct PciData {
 // The structure at the pointer at 0x18, when it lies wholly inside the image and
 // begins with "PCIR".
 std::optional<PciData> readPciData(const ByteStore& image);
+// The same for the image of a ROM's chain that begins at imagePos: its pointer
+// (at imagePos + 0x18) counts from there; pos is where "PCIR" stands in the file.
+std::optional<PciData> readPciData(const ByteStore& image, Pos imagePos);
+
+inline constexpr std::uint8_t efiCodeType = 0x03;
+
+// One image of a PCI option ROM: where its 55 AA stands and its PCI data structure.
+struct RomImage {
+    Pos pos = 0;
+    std::optional<PciData> pci;
+};
+
+// The images a PC's firmware walks: the first at 0, each further one where the
+// image length of the one before ends, as long as the one before has a PCI data
+// structure whose last-image flag is clear and 55 AA stands there. Always holds
+// the first image.
+std::vector<RomImage> romChain(const ByteStore& image);
+
+// The header that follows 55 AA in an EFI image (code type 03).
+inline constexpr std::uint32_t efiSignature = 0x0EF1;
+inline constexpr Pos efiSignatureOffset = 4;   // 32-bit
+inline constexpr Pos efiHeaderLen = 0x18;      // up to the pointer to the PCI data structure
+struct EfiHeader {
+    std::uint16_t initializationSize = 0;  // in 512-byte units, 16-bit where a legacy image has its size byte
+    std::uint32_t signature = 0;           // 0x0EF1
+    std::uint16_t subsystem = 0;           // 10 application, 11 boot service driver, 12 runtime driver
+    std::uint16_t machineType = 0;         // 0x8664 x64, 0x014C IA-32, 0xAA64 AArch64, ...
+    std::uint16_t compressionType = 0;     // 0 none, 1 compressed
+    std::uint16_t imageOffset = 0;         // where the EFI image starts, from the header on
+};
+
+// The header of the image at imagePos, when it lies wholly inside the file.
+std::optional<EfiHeader> readEfiHeader(const ByteStore& image, Pos imagePos);
 
 }  // namespace sorvane

@@ -37,6 +37,7 @@
 #include "mainwindow/advancedinfotab.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/boottab.h"
+#include "mainwindow/checkimagewindow.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/devicedisplay.h"
 #include "mainwindow/indicatorlight.h"
@@ -53,6 +54,7 @@ namespace {
 
 constexpr const char* designCaption = "Sorvane";
 constexpr const char* noValue = "--";
+constexpr const char* nothingToCheckText = "Nothing to check: no image is loaded.";
 
 // A window that is not modal: shown, or only brought to the front when it is open.
 void bringToFront(QWidget* window)
@@ -288,6 +290,8 @@ void MainWindow::buildMenu()
     toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     hexViewAction = addItem(toolsMenu, QStringLiteral("&HexView"), &MainWindow::showHexWindow);
     hexViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    checkImageAction = addItem(toolsMenu, QStringLiteral("&Check Image"), &MainWindow::showCheckImageWindow);
+    checkImageAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     infoMenu = menuBar()->addMenu(QStringLiteral("&Info"));
     helpAction = addItem(infoMenu, QStringLiteral("&Help"), &MainWindow::showHelpDialog);
     helpAction->setShortcut(QKeySequence(Qt::Key_F1));
@@ -766,6 +770,32 @@ void MainWindow::showHexWindow()
     hexWindow_->updateStatusBar();
 }
 
+void MainWindow::showCheckImageWindow()
+{
+    if (!loaded_) {
+        services_.messages.show(nothingToCheckText);
+        return;
+    }
+    if (!checkImageWindow_) {
+        checkImageWindow_ = new CheckImageWindow(image_, this);
+        connect(checkImageWindow_, &CheckImageWindow::bytesSelected, this,
+                [this](ByteRange bytes) { handle([&] { showCheckedBytes(bytes); }); });
+    }
+    bringToFront(checkImageWindow_);
+}
+
+void MainWindow::showCheckedBytes(ByteRange bytes)
+{
+    if (!hexWindow_ || !hexLink_)
+        return;
+    if (!hexWindow_->isVisible()) {
+        showHexWindow();
+        // The keyboard stays in the list, for the next row.
+        checkImageWindow_->activateWindow();
+    }
+    hexLink_->showBytes(bytes);
+}
+
 void MainWindow::placeWindowPair()
 {
     // Until the window manager has framed the hex window, its frame is taken to be
@@ -798,6 +828,8 @@ void MainWindow::showEditState()
         readIdentification();
         checkIntegrity();
     }
+    if (checkImageWindow_ && checkImageWindow_->isVisible())
+        checkImageWindow_->readChecks();
 }
 
 void MainWindow::undo()

@@ -32,6 +32,7 @@ namespace sorvane {
 
 class AdvancedInfoTab;
 class BootTab;
+class CheckImageWindow;
 class ClockTab;
 class HexLink;
 class IndicatorLight;
@@ -103,6 +104,13 @@ public:
     bool saveImage();
     bool saveImageAs();
     void showHexWindow();
+    // Tools > Check Image: the checks of the image as it stands, in a window that
+    // follows every change; made the first time it is asked for.
+    void showCheckImageWindow();
+    // The window when it has been made, else nullptr.
+    CheckImageWindow* checkImageWindow() const { return checkImageWindow_; }
+    // The hex window shows the bytes a row of the Check Image window is about.
+    void showCheckedBytes(ByteRange bytes);
     // The hex window beside the main window, both inside the screen's usable area.
     void placeWindowPair();
     // One user action back or forward; the page and the hex view follow. A
@@ -183,6 +191,7 @@ public:
     QAction* redoAction;  // Ctrl+Shift+Z, Ctrl+Y
     QMenu* toolsMenu;
     QAction* hexViewAction;
+    QAction* checkImageAction;  // "Check Image", Ctrl+K
     QMenu* infoMenu;
     QAction* helpAction;
     QAction* legalAction;
@@ -258,6 +267,7 @@ private:
     HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
     InfoDialogs infoDialogs_;
+    CheckImageWindow* checkImageWindow_ = nullptr;
     QString decimalPoint_;
     QByteArray startupFile_;
     QString currentFile_;       // the current file's name as shown

@@ -110,3 +110,241 @@ TEST(Validation, AnImageTooShortForAFieldSaysSo)
     for (const Check& c : empty)
         EXPECT_EQ(c.severity, Severity::Error) << c.name;
 }
+
+TEST(Validation, AnImageOfNoKnownDeviceSkipsTheFieldChecks)
+{
+    const std::vector<Check> checks = validateImage(BiosBuilder().romHeader().at(74, {0x86, 0x80, 0x34, 0x12}).fixChecksum().store());
+    ASSERT_GE(checks.size(), 2u);
+    const Check& device = checks[checks.size() - 2];
+    const Check& skipped = checks.back();
+    EXPECT_EQ(device.name, "device identification");
+    EXPECT_EQ(device.severity, Severity::Warning);
+    EXPECT_EQ(skipped.name + ": " + skipped.explanation, "not an XGI image: field checks skipped");
+    EXPECT_EQ(skipped.severity, Severity::Warning);
+    for (const Check& c : checks)
+        EXPECT_NE(c.severity, Severity::Error) << c.name << ": " << c.explanation;
+}
+
+TEST(Validation, EachRowNamesTheBytesItLookedAt)
+{
+    const std::vector<Check> checks = validateImage(BiosBuilder().romHeader().store());
+    const auto range = [&](const char* name) { return checkNamed(checks, name).bytes; };
+    EXPECT_EQ(range("signature"), (ByteRange{0, 2}));
+    EXPECT_EQ(range("size byte"), (ByteRange{2, 1}));
+    EXPECT_EQ(range("checksum"), (ByteRange{65535, 1}));
+    EXPECT_EQ(range("PCI data structure"), (ByteRange{0x100, 24}));
+    EXPECT_EQ(range("PCI vendor and device"), (ByteRange{0x104, 4}));
+    EXPECT_EQ(range("PCI class code"), (ByteRange{0x10D, 3}));
+    EXPECT_EQ(range("PCI image length"), (ByteRange{0x110, 2}));
+    EXPECT_EQ(range("PCI code type"), (ByteRange{0x114, 1}));
+    EXPECT_EQ(range("PCI last-image flag"), (ByteRange{0x115, 1}));
+    EXPECT_EQ(range("device identification"), (ByteRange{74, 4}));
+    EXPECT_EQ(range("core clock"), (ByteRange{184, 5}));
+    EXPECT_EQ(range("memory clock"), (ByteRange{144, 5}));
+}
+
+// ---- ROMs of several images, built byte by byte ------------------------------
+
+namespace {
+
+constexpr std::uint8_t lastImage = 0x80;
+constexpr std::uint8_t moreImages = 0x00;
+
+// An XG40's x86 image of `size` bytes (BiosBuilder's fields), its PCI data
+// structure at 0x100 saying `size` and the indicator given, its checksum right.
+Bytes x86Image(std::size_t size, std::uint8_t indicator)
+{
+    BiosBuilder image(size);
+    image.romHeader(0x100).at(0x115, {indicator});
+    return image.fixChecksum().bytes();
+}
+
+// An EFI image of `size` bytes: 55 AA, initialization size, 0x0EF1, boot service
+// driver, x64, compressed, the EFI image at 0x38, "PCIR" at 0x1C for an XGI XG40
+// with code type 03.
+Bytes efiImage(std::size_t size, std::uint8_t indicator)
+{
+    const auto units = static_cast<std::uint8_t>(size / 512);
+    Bytes bytes(size, 0xFF);
+    const Bytes header{
+        0x55, 0xAA, units, 0x00,                     // signature, initialization size
+        0xF1, 0x0E, 0x00, 0x00,                      // EFI signature
+        0x0B, 0x00, 0x64, 0x86, 0x01, 0x00,          // boot service driver, x64, compressed
+        0, 0, 0, 0, 0, 0, 0, 0,                      // reserved
+        0x38, 0x00, 0x1C, 0x00, 0x00, 0x00,          // EFI image offset, PCI data structure, padding
+        'P', 'C', 'I', 'R', 0xCA, 0x18, 0x40, 0x00,  // "PCIR", vendor, device
+        0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x03,
+        units, 0x00, 0x00, 0x00, 0x03, indicator, 0x00, 0x00};
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return bytes;
+}
+
+Bytes joined(std::initializer_list<Bytes> images)
+{
+    Bytes bytes;
+    for (const Bytes& image : images)
+        bytes.insert(bytes.end(), image.begin(), image.end());
+    return bytes;
+}
+
+std::vector<std::string> rowsOf(const Bytes& bytes)
+{
+    ByteStore image;
+    image.assign(bytes);
+    std::vector<std::string> rows;
+    for (const Check& c : validateImage(image)) {
+        const char* word = c.severity == Severity::Ok ? "ok " : c.severity == Severity::Warning ? "warning " : "error ";
+        rows.push_back(word + c.name + ": " + c.explanation);
+    }
+    return rows;
+}
+
+std::string storedByte(const Bytes& bytes, std::size_t pos)
+{
+    return "stored 0x" + toHex(bytes[pos], 2) + " at " + std::to_string(pos);
+}
+
+const std::vector<std::string> fieldRows{
+    "ok device identification: bytes 74-77 CA 18 40 00: XG40 (A1 and later)",
+    "ok core clock: PLL 7C08 makes 198.9 MHz for the stored 200 MHz",
+    "ok memory clock: PLL 3F02 makes 305.5 MHz for the stored 305 MHz",
+};
+
+std::vector<std::string> plus(std::vector<std::string> rows, const std::vector<std::string>& more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
+}  // namespace
+
+TEST(ValidationChain, AnX86ImageFollowedByAnEfiImagePassesImageByImage)
+{
+    const Bytes rom = joined({x86Image(2048, moreImages), efiImage(1024, lastImage)});
+    EXPECT_EQ(rowsOf(rom),
+              plus({"ok signature: 55 AA at 0-1",
+                    "ok size byte: the size byte says 2048 bytes, the image length in its PCI data structure",
+                    "ok checksum: " + storedByte(rom, 2047) + ": the image's bytes sum to a multiple of 256",
+                    "ok PCI data structure: \"PCIR\" at 0x0100, where the pointer at 0x18 points",
+                    "ok PCI vendor and device: vendor 0x18CA, device 0x0040 (XGI)",
+                    "ok PCI class code: 03 00 00: a display controller",
+                    "ok PCI image length: 2048 bytes, at 0-2047",
+                    "ok PCI code type: 00: x86 code for a PC",
+                    "ok PCI last-image flag: not set: image 2 follows at 2048",
+                    "ok image 2: signature: 55 AA at 2048-2049",
+                    "ok image 2: size byte: the initialization size says 1024 bytes, the image length in its PCI data "
+                    "structure",
+                    "ok image 2: PCI data structure: \"PCIR\" at 0x081C, where the pointer at 0x0818 points",
+                    "ok image 2: PCI image length: 1024 bytes, at 2048-3071",
+                    "ok image 2: PCI code type: 03: EFI code for a PC's UEFI firmware",
+                    "ok image 2: PCI last-image flag: set: no further image follows",
+                    "ok image 2: EFI header: 0x0EF1, boot service driver (0x000B), x64 (0x8664), compressed "
+                    "(0x0001), the EFI image at +0x0038",
+                    "ok file length: the 2 images take 3072 bytes, the length of the file"},
+                   fieldRows));
+}
+
+TEST(ValidationChain, ThreeImagesAreWalkedToTheLastOne)
+{
+    const Bytes rom = joined({x86Image(2048, moreImages), x86Image(1024, moreImages), efiImage(512, lastImage)});
+    EXPECT_EQ(rowsOf(rom),
+              plus({"ok signature: 55 AA at 0-1",
+                    "ok size byte: the size byte says 2048 bytes, the image length in its PCI data structure",
+                    "ok checksum: " + storedByte(rom, 2047) + ": the image's bytes sum to a multiple of 256",
+                    "ok PCI data structure: \"PCIR\" at 0x0100, where the pointer at 0x18 points",
+                    "ok PCI vendor and device: vendor 0x18CA, device 0x0040 (XGI)",
+                    "ok PCI class code: 03 00 00: a display controller",
+                    "ok PCI image length: 2048 bytes, at 0-2047",
+                    "ok PCI code type: 00: x86 code for a PC",
+                    "ok PCI last-image flag: not set: image 2 follows at 2048",
+                    "ok image 2: signature: 55 AA at 2048-2049",
+                    "ok image 2: size byte: the size byte says 1024 bytes, the image length in its PCI data structure",
+                    "ok image 2: checksum: " + storedByte(rom, 3071) + ": the image's bytes sum to a multiple of 256",
+                    "ok image 2: PCI data structure: \"PCIR\" at 0x0900, where the pointer at 0x0818 points",
+                    "ok image 2: PCI image length: 1024 bytes, at 2048-3071",
+                    "ok image 2: PCI code type: 00: x86 code for a PC",
+                    "ok image 2: PCI last-image flag: not set: image 3 follows at 3072",
+                    "ok image 3: signature: 55 AA at 3072-3073",
+                    "ok image 3: size byte: the initialization size says 512 bytes, the image length in its PCI data "
+                    "structure",
+                    "ok image 3: PCI data structure: \"PCIR\" at 0x0C1C, where the pointer at 0x0C18 points",
+                    "ok image 3: PCI image length: 512 bytes, at 3072-3583",
+                    "ok image 3: PCI code type: 03: EFI code for a PC's UEFI firmware",
+                    "ok image 3: PCI last-image flag: set: no further image follows",
+                    "ok image 3: EFI header: 0x0EF1, boot service driver (0x000B), x64 (0x8664), compressed "
+                    "(0x0001), the EFI image at +0x0038",
+                    "ok file length: the 3 images take 3584 bytes, the length of the file"},
+                   fieldRows));
+}
+
+struct ChainFault {
+    const char* name;
+    std::function<void(Bytes&)> fault;  // on x86 (2048) + x86 (1024) + EFI (512)
+    std::vector<std::string> rows;      // texts each found in one of the rows
+    std::vector<std::string> absent;    // names of rows that must not be there
+};
+
+class ValidationChainFault : public ::testing::TestWithParam<ChainFault> {};
+TEST_P(ValidationChainFault, IsFoundInItsImage)
+{
+    const ChainFault& c = GetParam();
+    Bytes rom = joined({x86Image(2048, moreImages), x86Image(1024, moreImages), efiImage(512, lastImage)});
+    c.fault(rom);
+    const std::vector<std::string> rows = rowsOf(rom);
+    for (const std::string& row : c.rows)
+        EXPECT_THAT(rows, ::testing::Contains(::testing::HasSubstr(row)));
+    for (const std::string& name : c.absent)
+        EXPECT_THAT(rows, ::testing::Not(::testing::Contains(::testing::HasSubstr(" " + name + ":"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidationChainFault,
+    ::testing::Values(
+        ChainFault{"ChecksumOfTheSecondImage",
+                   [](Bytes& b) { b[2500] += 1; },
+                   {"error image 2: checksum: stored 0x", " at 3071, the image's bytes need 0x"},
+                   {}},
+        ChainFault{"SizeByteOfTheSecondImage",
+                   [](Bytes& b) { b[2048 + 2] = 3; },
+                   {"error image 2: size byte: the size byte says 1536 bytes, more than its PCI image length of 1024"},
+                   {}},
+        // The middle image claims to be the last: the firmware never sees the EFI image.
+        ChainFault{"LastImageFlagTooEarly",
+                   [](Bytes& b) { b[2048 + 0x115] = lastImage; },
+                   {"ok image 2: PCI last-image flag: set: no further image follows",
+                    "warning file length: the 2 images take 3072 bytes of the file's 3584"},
+                   {"image 3: signature"}},
+        ChainFault{"LastImageFlagMissing",
+                   [](Bytes& b) { b[3072 + 0x1C + 0x15] = moreImages; },
+                   {"warning image 3: PCI last-image flag: not set: the firmware looks for a further image after this "
+                    "one"},
+                   {}},
+        ChainFault{"ImageLengthBeyondTheFile",
+                   [](Bytes& b) { b[3072 + 0x1C + 0x10] = 2; },
+                   {"error image 3: PCI image length: 1024 bytes from 3072 on, more than the 512 left in the file",
+                    "error file length: the 3 images take 4096 bytes, more than the file's 3584"},
+                   {}},
+        ChainFault{"NoPcirInTheSecondImage",
+                   [](Bytes& b) { b[2048 + 0x100] = 'X'; },
+                   {"error image 2: PCI data structure: no \"PCIR\" at 0x0900, where the pointer at 0x0818 points",
+                    "warning file length: the 2 images take 3072 bytes of the file's 3584"},
+                   {"image 2: PCI image length", "image 3: signature"}},
+        ChainFault{"EfiSignature",
+                   [](Bytes& b) { b[3072 + 4] = 0xF2; },
+                   {"error image 3: EFI header: bytes 3076-3079 are F2 0E 00 00, not the EFI signature F1 0E 00 00"},
+                   {}},
+        ChainFault{"EfiUnknownMachine",
+                   [](Bytes& b) { b[3072 + 0x0A] = 0x65; },
+                   {"warning image 3: EFI header: 0x0EF1, boot service driver (0x000B), machine type 0x8665 unknown, "
+                    "compressed (0x0001), the EFI image at +0x0038"},
+                   {}},
+        ChainFault{"EfiImageOffsetBeyondTheImage",
+                   [](Bytes& b) { b[3072 + 0x17] = 0x02; },
+                   {"error image 3: EFI header: 0x0EF1, boot service driver (0x000B), x64 (0x8664), compressed "
+                    "(0x0001), the EFI image at +0x0238, beyond the image's 512 bytes"},
+                   {}},
+        ChainFault{"UnknownCodeType",
+                   [](Bytes& b) { b[3072 + 0x1C + 0x14] = 0x01; },
+                   {"warning image 3: PCI code type: 01: neither x86 (00) nor EFI (03) code, a PC does not run it"},
+                   {"image 3: EFI header"}}),
+    [](const auto& info) { return caseName(info.param.name); });

@@ -33,8 +33,8 @@ constexpr std::array<BrokenWords, 9> brokenWords{{
     {"PCI code type", "The PCI code type no longer says x86 code (00): a PC does not run the image."},
     {"PCI last-image flag", "The PCI last-image flag is no longer set: the firmware looks for a further image after "
                             "this one."},
-    {"device identification", "Bytes 74-77 no longer name a known device: drivers and this editor may not know "
-                              "the card."},
+    {"device identification", "Bytes 74-77 (the sub vendor and sub system IDs) no longer name a known device: "
+                              "drivers and this editor may not know the card."},
 }};
 
 std::string wordsFor(const Check& check)

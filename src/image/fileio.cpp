@@ -716,7 +716,10 @@ WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const st
     if (keeps)
         if (std::optional<WriteOutcome> failed = keepBackup(target, partOf(progress, 0, total)))
             return *failed;
-    return writeTarget(target, bytes, SafetyCopy::Make, partOf(progress, kept, total));
+    WriteOutcome out = writeTarget(target, bytes, SafetyCopy::Make, partOf(progress, kept, total));
+    if (keeps)
+        out.backup = backupPath(target).string();
+    return out;
 }
 
 std::string backupName(const std::string& fileName)
@@ -816,7 +819,7 @@ SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Pr
 SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write)
 {
     if (image.empty())
-        return {SaveStatus::Empty, nothingToSaveText, {}};
+        return {SaveStatus::Empty, nothingToSaveText, {}, {}};
     // The checksum goes into the last byte as a plain store: no mark, no redraw.
     image.commitStep();
     const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
@@ -827,12 +830,12 @@ SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, cons
     image.commitStep(StepJoin::Previous);
     if (outcome.ok()) {
         image.markSaved();
-        return {SaveStatus::Saved, savedText, outcome.stamp};
+        return {SaveStatus::Saved, savedText, outcome.stamp, outcome.backup};
     }
     // The described first line, then why: a missing folder, a loop of links.
     if (outcome.beforeWriting)
-        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + outcome.error, {}};
-    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), outcome.stamp};
+        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + outcome.error, {}, {}};
+    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), outcome.stamp, {}};
 }
 
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages)

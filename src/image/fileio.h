@@ -73,6 +73,7 @@ struct SaveResult {
     SaveStatus status = SaveStatus::WriteFailed;
     std::string message;  // what the user is told
     FileStamp stamp;      // the file as saved, or as a failed save left it when it wrote to it
+    std::string backup;   // the NAME.bak this save kept of the file it replaced; empty when none
     bool ok() const { return status == SaveStatus::Saved; }
 };
 
@@ -105,6 +106,7 @@ struct WriteOutcome {
     FileLeft left = FileLeft::AsItWas;
     std::string keptCopy;       // Damaged: where the file's old content is kept
     FileStamp stamp;            // the file as written (after a failure: as it was left, where written to)
+    std::string backup;         // the NAME.bak kept before it was written; empty when none
     bool ok() const { return error.empty(); }
 };
 

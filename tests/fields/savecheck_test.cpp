@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"The PCI last-image flag is no longer set: the firmware looks for a further image after this "
                    "one."}},
         BreakCase{"Device", [](ByteStore& s) { s.writeBytes(74, Bytes{0, 0, 0, 0}); },
-                  {"Bytes 74-77 no longer name a known device: drivers and this editor may not know the card."}},
+                  {"Bytes 74-77 (the sub vendor and sub system IDs) no longer name a known device: drivers and "
+                   "this editor may not know the card."}},
         // A byte inserted before the end: both lengths are wrong, named in the order of validate.
         BreakCase{"ByteInserted", [](ByteStore& s) { s.insertBytes(0x200, Bytes{0x00}); },
                   {"The size byte at 2 no longer gives the length of the image: the PC may copy too little or too "

@@ -939,6 +939,7 @@ TEST_P(KeepOriginal, FirstSaveKeepsTheFileAsItWasBesideItAndNeverReplacesThatBac
         image, saved.string(), [&](std::int64_t done, std::int64_t total) { return reports.emplace_back(done, total), true; },
         Backup::KeepOriginal);
     ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.backup, backup.string());
     EXPECT_EQ(slurp(file), allBytes(image));
     EXPECT_EQ(slurp(backup), old);
     const struct stat kept = statOf(backup);
@@ -954,7 +955,9 @@ TEST_P(KeepOriginal, FirstSaveKeepsTheFileAsItWasBesideItAndNeverReplacesThatBac
     EXPECT_EQ(reports.back().second, 8192 + 16384);
 
     image.writeByte(memClockPos, 0x20);
-    ASSERT_TRUE(saveImageFile(image, saved.string(), {}, Backup::KeepOriginal).ok());
+    const SaveResult again = saveImageFile(image, saved.string(), {}, Backup::KeepOriginal);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.backup, "");
     EXPECT_EQ(slurp(backup), old) << "the backup there is the oldest copy and stays";
     EXPECT_THAT(temporaryNames(dir), ::testing::IsEmpty());
 }

@@ -34,8 +34,14 @@ void addOutput(CLI::App* sub, OutputChoice& output)
     CLI::Option* out = sub->add_option("-o,--output", output.outFile, "Write the result to OUT (atomically)")
                            ->type_name("OUT")
                            ->check([](const std::string& name) { return name.empty() ? "OUT is empty" : ""; });
-    CLI::Option* inPlace = sub->add_flag("--in-place", output.inPlace, "Write the result back over FILE (atomically)");
+    CLI::Option* inPlace = sub->add_flag("--in-place", output.inPlace,
+                                         "Write the result back over FILE (atomically), first keeping FILE as it was "
+                                         "in FILE.bak unless that exists");
     out->excludes(inPlace);
+    sub->add_flag("--no-backup", output.noBackup, "With --in-place: keep no FILE.bak");
+    sub->add_flag("--force", output.force,
+                  "Save also an image that fails a ROM check FILE passed (signature, size byte, PCI data structure, "
+                  "device identification)");
 }
 
 void defineSet(CLI::App& app, Arguments& arguments)

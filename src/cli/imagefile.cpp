@@ -5,6 +5,7 @@
 #include "cli/errors.h"
 #include "cli/output.h"
 #include "fields/imagediff.h"
+#include "fields/savecheck.h"
 #include "image/fileio.h"
 #include "image/imageops.h"
 
@@ -24,6 +25,27 @@ ByteStore loadImage(const std::string& file)
     return image;
 }
 
+namespace {
+
+// The ROM checks the file passed and the image fails: without force the command
+// ends naming them, with it they are warnings.
+void refuseBrokenChecks(const ByteStore& image, bool force)
+{
+    const std::vector<std::string> broken = checksBrokenSinceLoad(image);
+    if (broken.empty())
+        return;
+    std::string words;
+    for (const std::string& sentence : broken)
+        words += (force ? "warning: " : "") + sentence + "\n";
+    if (force) {
+        printMessage(std::cerr, words.substr(0, words.size() - 1));
+        return;
+    }
+    failed(words + "Not saved: --force saves it anyway.");
+}
+
+}  // namespace
+
 int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& output)
 {
     if (image.empty())
@@ -37,14 +59,18 @@ int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& ou
         printLine(std::cout, changeLine(loaded, image, range, true));
     if (changes.empty())
         printLine(std::cout, "No byte changes.");
+    refuseBrokenChecks(image, output.force);
     if (output.dryRun()) {
         printLine(std::cout, "Dry run: nothing written. Give -o OUT or --in-place to save.");
         return exitSuccess;
     }
     const std::string target = output.inPlace ? file : output.outFile;
-    const SaveResult saved = saveImageFile(image, target);
+    const Backup backup = output.inPlace && !output.noBackup ? Backup::KeepOriginal : Backup::No;
+    const SaveResult saved = saveImageFile(image, target, {}, backup);
     if (!saved.ok())
         failed(saved.message);
+    if (!saved.backup.empty())
+        printLine(std::cout, "Kept " + target + " as it was in " + saved.backup + ".");
     printLine(std::cout, "Saved " + target + ".");
     return exitSuccess;
 }

@@ -15,11 +15,16 @@ ByteStore loadImage(const std::string& file);
 struct OutputChoice {
     std::string outFile;
     bool inPlace = false;
+    bool noBackup = false;  // --in-place keeps no FILE.bak
+    bool force = false;     // saves also an image that breaks a ROM check the file passed
     bool dryRun() const { return outFile.empty() && !inPlace; }
 };
 
 // Prints the bytes the edits changed (and the checksum the save stores), then
 // saves atomically unless it is a dry run. The image's last byte takes the checksum.
+// An image that breaks a ROM check the file passed is refused (also in a dry run,
+// which tells what the save would do) unless forced. The first save over FILE
+// keeps it as FILE.bak unless there is one or noBackup.
 int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& output);
 
 }  // namespace sorvane::cli

@@ -523,12 +523,18 @@ WriteOutcome overwriteInPlace(const SaveTarget& target, std::span<const std::uin
     return out;
 }
 
+// A file that is there and that no save may write: not a plain file, or no access.
+bool refusesWrite(const SaveTarget& target)
+{
+    return target.exists && (!S_ISREG(target.st.st_mode) || ::access(target.path.c_str(), W_OK) != 0);
+}
+
 WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t> bytes, SafetyCopy safety,
                          const Progress& progress = {})
 {
     WriteOutcome out;
     out.left = target.exists ? FileLeft::AsItWas : FileLeft::NotCreated;
-    if (target.exists && (!S_ISREG(target.st.st_mode) || ::access(target.path.c_str(), W_OK) != 0)) {
+    if (refusesWrite(target)) {
         out.error = "cannot write to this file";
         return out;
     }
@@ -573,6 +579,107 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
     return out;
 }
 
+// ---- the backup of the original ------------------------------------------------------
+
+fs::path backupPath(const SaveTarget& target)
+{
+    return target.folder() / (target.path.filename().string() + backupSuffix);
+}
+
+// The progress of one part of a longer piece of work: `before` bytes were done
+// before it, of `total` in all.
+Progress partOf(const Progress& progress, std::int64_t before, std::int64_t total)
+{
+    if (!progress)
+        return {};
+    return [&progress, before, total](std::int64_t done, std::int64_t) { return progress(before + done, total); };
+}
+
+// Gives the copy the file's owner and group, or, where the saver may not give it
+// away, as much as a save keeps: the group where the saver is in it, and no
+// set-user-ID or set-group-ID bits on a file of the saver's own.
+std::optional<std::string> takeOwnerAndMode(int fd, const struct stat& st)
+{
+    mode_t mode = st.st_mode & 07777;
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        mode &= 0777;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return errnoText(errno);
+    return std::nullopt;
+}
+
+// A complete, synced copy of the file as NAME.bak, or why none could be made
+// (nothing is then left behind). A backup that appears meanwhile is kept as it is.
+std::optional<std::string> copyToBackup(const SaveTarget& target, const Progress& progress)
+{
+    Fd source(::open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (!source.valid() || ::fstat(source.get(), &st) != 0)
+        return errnoText(errno);
+    ImageBytes old(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    bool ended = false;
+    if (auto error = readPieces(source.get(), old, got, st.st_size, {}, ended))
+        return error;
+    if (got < old.size())
+        return std::string("the file ended before the size it reported");
+    int err = 0;
+    const auto temp = TempFile::make(target.folder(), err);
+    if (!temp)
+        return errnoText(err);
+    if (auto error = takeOwnerAndMode(temp->fd(), st))
+        return error;
+    if (auto error = writeAllAt(temp->fd(), old, progress))
+        return error;
+    // The backup shows when the original was last written, not when it was kept.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(temp->fd(), times);
+    if (auto error = syncFile(temp->fd()))
+        return error;
+    if (const int closeErr = temp->closeWriting())
+        return errnoText(closeErr);
+    // A link never replaces a backup that is there; a file system without links
+    // takes a rename.
+    const fs::path backup = backupPath(target);
+    if (::link(temp->path().c_str(), backup.c_str()) != 0) {
+        const int linkErr = errno;
+        if (linkErr == EEXIST)
+            return std::nullopt;
+        if (::rename(temp->path().c_str(), backup.c_str()) != 0)
+            return errnoText(linkErr);
+        temp->renamed();
+    }
+    syncFolder(target.folder());
+    return std::nullopt;
+}
+
+// A file a save may write, with no NAME.bak beside it yet.
+bool needsBackup(const SaveTarget& target)
+{
+    return target.exists && !refusesWrite(target) && !isThere(backupPath(target));
+}
+
+// Keeps the file as NAME.bak before it is written. A failure is the outcome of
+// the whole save: nothing was written.
+std::optional<WriteOutcome> keepBackup(const SaveTarget& target, const Progress& progress)
+{
+    std::optional<std::string> error = copyToBackup(target, progress);
+    if (!error)
+        return std::nullopt;
+    WriteOutcome out;
+    if (*error == saveCancelledText) {
+        // Stopped by the user: told as a write that was stopped.
+        out.error = *error;
+        out.beforeWriting = false;
+        return out;
+    }
+    out.error = "No backup of the original could be kept as " + backupPath(target).string() + " (" + *error +
+                "). The file was left as it was.";
+    return out;
+}
+
 }  // namespace
 
 FileCalls& fileCalls()
@@ -594,7 +701,7 @@ FileStamp fileStamp(const std::string& fileName)
 }
 
 WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes,
-                                 const Progress& progress)
+                                 const Progress& progress, Backup backup)
 {
     auto resolved = resolveSaveTarget(fileName);
     if (auto* error = std::get_if<std::string>(&resolved)) {
@@ -602,8 +709,43 @@ WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const st
         out.error = *error;
         return out;
     }
-    return writeTarget(std::get<SaveTarget>(resolved), bytes, SafetyCopy::Make, progress);
+    const SaveTarget& target = std::get<SaveTarget>(resolved);
+    const bool keeps = backup == Backup::KeepOriginal && needsBackup(target);
+    const std::int64_t kept = keeps ? target.st.st_size : 0;
+    const std::int64_t total = kept + static_cast<std::int64_t>(bytes.size());
+    if (keeps)
+        if (std::optional<WriteOutcome> failed = keepBackup(target, partOf(progress, 0, total)))
+            return *failed;
+    WriteOutcome out = writeTarget(target, bytes, SafetyCopy::Make, partOf(progress, kept, total));
+    if (keeps)
+        out.backup = backupPath(target).string();
+    return out;
 }
+
+std::string backupName(const std::string& fileName)
+{
+    auto resolved = resolveSaveTarget(fileName);
+    const SaveTarget* target = std::get_if<SaveTarget>(&resolved);
+    return target ? backupPath(*target).string() : std::string();
+}
+
+namespace {
+
+std::string absoluteName(const std::string& fileName)
+{
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fileName, ec);
+    return (ec ? fs::path(fileName) : absolute).lexically_normal().string();
+}
+
+}  // namespace
+
+Backup SavedOver::backupFor(const std::string& fileName) const
+{
+    return files_.contains(absoluteName(fileName)) ? Backup::No : Backup::KeepOriginal;
+}
+
+void SavedOver::saved(const std::string& fileName) { files_.insert(absoluteName(fileName)); }
 
 std::string oldContentCopy(const std::string& fileName)
 {
@@ -667,17 +809,17 @@ std::string whatWasLeft(const WriteOutcome& outcome, const std::string& fileName
 
 }  // namespace
 
-SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress)
+SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress, Backup backup)
 {
     return saveImageFileWith(image, fileName, [&](std::span<const std::uint8_t> bytes) {
-        return writeFileAtomically(fileName, bytes, progress);
+        return writeFileAtomically(fileName, bytes, progress, backup);
     });
 }
 
 SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write)
 {
     if (image.empty())
-        return {SaveStatus::Empty, nothingToSaveText, {}};
+        return {SaveStatus::Empty, nothingToSaveText, {}, {}};
     // The checksum goes into the last byte as a plain store: no mark, no redraw.
     image.commitStep();
     const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
@@ -688,12 +830,12 @@ SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, cons
     image.commitStep(StepJoin::Previous);
     if (outcome.ok()) {
         image.markSaved();
-        return {SaveStatus::Saved, savedText, outcome.stamp};
+        return {SaveStatus::Saved, savedText, outcome.stamp, outcome.backup};
     }
     // The described first line, then why: a missing folder, a loop of links.
     if (outcome.beforeWriting)
-        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + outcome.error, {}};
-    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), outcome.stamp};
+        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + outcome.error, {}, {}};
+    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), outcome.stamp, {}};
 }
 
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,12 +62,18 @@ struct ReadResult {
 // advance, as soon as it has given more.
 ReadResult readImageFile(const std::string& fileName, const Progress& progress = {});
 
+// Whether a save first keeps the file it writes over as it was, beside it as
+// NAME.bak (see writeFileAtomically).
+enum class Backup { No, KeepOriginal };
+inline constexpr const char* backupSuffix = ".bak";
+
 enum class SaveStatus { Saved, Empty, CannotOpen, WriteFailed };
 
 struct SaveResult {
     SaveStatus status = SaveStatus::WriteFailed;
     std::string message;  // what the user is told
     FileStamp stamp;      // the file as saved, or as a failed save left it when it wrote to it
+    std::string backup;   // the NAME.bak this save kept of the file it replaced; empty when none
     bool ok() const { return status == SaveStatus::Saved; }
 };
 
@@ -77,7 +84,9 @@ struct SaveResult {
 // step before it (undoing the last edit takes the checksum back with it); after a
 // save that went through, the image has no unsaved changes.
 // A save the progress callback stops is a failed save: the old file stays as it was.
-SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress = {});
+// With Backup::KeepOriginal the file is first kept as NAME.bak (writeFileAtomically).
+SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress = {},
+                         Backup backup = Backup::No);
 
 // The same with the file written by `write` (given the image's bytes): a caller
 // that writes on another thread changes the image only on its own.
@@ -97,6 +106,7 @@ struct WriteOutcome {
     FileLeft left = FileLeft::AsItWas;
     std::string keptCopy;       // Damaged: where the file's old content is kept
     FileStamp stamp;            // the file as written (after a failure: as it was left, where written to)
+    std::string backup;         // the NAME.bak kept before it was written; empty when none
     bool ok() const { return error.empty(); }
 };
 
@@ -113,8 +123,35 @@ struct WriteOutcome {
 //
 // Every save first removes the temporary files of saves that were killed in that
 // folder: those no running save holds a lock on.
+//
+// With Backup::KeepOriginal, a file that exists is first kept as it is beside
+// itself as NAME.bak (backupName), unless a NAME.bak is there already: an existing
+// backup is never replaced. The backup is made with a save's care: a temporary
+// file written whole and synced, with the file's owner, group, mode and times,
+// then linked into place. Where it cannot be made, nothing is written and the
+// error says why; the progress covers the backup and the save as one.
 WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes,
-                                 const Progress& progress = {});
+                                 const Progress& progress = {}, Backup backup = Backup::No);
+
+// Where a save with Backup::KeepOriginal keeps fileName as it was: NAME.bak beside
+// the file the name leads to (links followed). Empty when the name leads nowhere.
+std::string backupName(const std::string& fileName);
+
+// The files saved over since the image was opened. Only the first save over a
+// file keeps its original: after it, the file holds this session's own save, and
+// a NAME.bak made of it (one removed meanwhile) would not be the original.
+class SavedOver {
+public:
+    // KeepOriginal when the file has not been saved over yet, else No.
+    Backup backupFor(const std::string& fileName) const;
+    // A save to fileName went through.
+    void saved(const std::string& fileName);
+    // Another image was opened.
+    void clear() { files_.clear(); }
+
+private:
+    std::set<std::string> files_;  // absolute names
+};
 
 // Where a save in place keeps the old content of fileName while it writes: a
 // hidden file beside the one the name leads to, ".sorvane-old-" and its name (a

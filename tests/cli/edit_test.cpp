@@ -45,12 +45,13 @@ TEST_P(CliPick, SetAndApplyWriteTheBytesTheTabWrites)
     c.pick(tab);
     const Bytes want = checksummed(Bytes(tab.bytes().begin(), tab.bytes().end()));
 
-    const CliRun set = cli(dir, joined({"set", in, "-o", (dir / "set.rom").string()}, c.options));
+    // --force: a sub ID is half of the device identification the save checks.
+    const CliRun set = cli(dir, joined({"set", in, "-o", (dir / "set.rom").string(), "--force"}, c.options));
     ASSERT_EQ(set.code, 0) << set.err;
     EXPECT_EQ(slurp(dir / "set.rom"), want);
 
     const std::string profile = writeText(dir, "profile.json", c.profile);
-    const CliRun apply = cli(dir, {"apply", profile, in, "-o", (dir / "apply.rom").string()});
+    const CliRun apply = cli(dir, {"apply", profile, in, "-o", (dir / "apply.rom").string(), "--force"});
     ASSERT_EQ(apply.code, 0) << apply.err;
     EXPECT_EQ(slurp(dir / "apply.rom"), want);
 
@@ -75,8 +76,9 @@ TEST(CliSet, SeveralSettingsAtOnceAndInPlace)
                                      .at(95, {0x01})
                                      .text(512, "Hi")
                                      .bytes()));
-    EXPECT_THAT(r.out, HasSubstr("Saved " + file + ".\n"));
-    EXPECT_THAT(dir.entries(), ElementsAre("card.rom"));
+    EXPECT_THAT(r.out, HasSubstr("Kept " + file + " as it was in " + file + ".bak.\nSaved " + file + ".\n"));
+    EXPECT_THAT(dir.entries(), ::testing::UnorderedElementsAre("card.rom", "card.rom.bak"));
+    EXPECT_EQ(slurp(file + ".bak"), BiosBuilder().bytes());
 }
 
 // ---- dry runs -----------------------------------------------------------------------
@@ -252,7 +254,7 @@ TEST(CliApply, InfoOfAnEditedImageAppliedToACleanOneGivesTheSameBytes)
     TempDir dir;
     const std::string clean = write(dir, "clean.rom", BiosBuilder().bytes());
     const std::string edited = (dir / "edited.rom").string();
-    ASSERT_EQ(cli(dir, {"set", clean, "-o", edited, "--sub-vendor-id", "1af4", "--sub-system-id", "2",
+    ASSERT_EQ(cli(dir, {"set", clean, "-o", edited, "--force", "--sub-vendor-id", "1af4", "--sub-system-id", "2",
                         "--core-clock", "192", "--mem-clock", "400", "--timing", "tRP=3", "--timing", "tRRD=12",
                         "--timing", "tRCDRD=1", "--timing", "tRCDWR=2", "--timing", "tRAS=64", "--timing", "tDPL=15",
                         "--timing", "tCDLR=4", "--timing", "tRC=9", "--timing", "tFRC=33", "--timing", "tMRD=5",
@@ -265,7 +267,7 @@ TEST(CliApply, InfoOfAnEditedImageAppliedToACleanOneGivesTheSameBytes)
     ASSERT_EQ(info.code, 0) << info.err;
     const std::string profile = writeText(dir, "profile.json", info.out);
     const std::string applied = (dir / "applied.rom").string();
-    const CliRun apply = cli(dir, {"apply", profile, clean, "-o", applied});
+    const CliRun apply = cli(dir, {"apply", profile, clean, "-o", applied, "--force"});
     ASSERT_EQ(apply.code, 0) << apply.err;
     EXPECT_EQ(slurp(applied), slurp(edited));
 }

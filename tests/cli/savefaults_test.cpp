@@ -93,6 +93,7 @@ TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
         if (fault == Fault::GroupSharedClosedFolder) {
             old = image;
             error = noRoomForTheOldContent(source);
+            args.push_back("--no-backup");  // else the backup is what the folder refuses first
         }
         args.push_back("--in-place");
         asWho = "setpriv --reuid=" + std::to_string(groupMember) + " --regid=" + std::to_string(sharingGroup) +

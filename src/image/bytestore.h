@@ -168,6 +168,11 @@ public:
     // range and bring its caret and selection into line with what the image holds.
     void setChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
 
+    // The bytes written since the last call, from the first to the last (to the
+    // end of the image once bytes moved or a new image came); none when nothing
+    // was written. The comparison with another image follows them.
+    std::optional<ByteRange> takeWrittenRange();
+
 private:
     using MarkWords = std::vector<std::uint64_t, ZeroedAllocator<std::uint64_t>>;
     enum class Record { Yes, No };
@@ -192,6 +197,7 @@ private:
     void rememberUnsaved();
 
     void tellObserver();
+    void noteWritten(std::size_t from, std::size_t to);
     std::uint8_t sumBetween(std::size_t from, std::size_t to) const;
     void dropMarks();
     void clearMarksFrom(std::size_t from);
@@ -234,6 +240,9 @@ private:
 
     EditHistory history_;
     std::function<void()> changeObserver_;
+    // What takeWrittenRange() hands out next: [writtenFrom_, writtenTo_).
+    std::size_t writtenFrom_ = SIZE_MAX;
+    std::size_t writtenTo_ = 0;
 };
 
 }  // namespace sorvane

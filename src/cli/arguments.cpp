@@ -148,6 +148,8 @@ void defineCommands(CLI::App& app, Arguments& arguments)
                              "Every differing byte range with its field and both values; exit code 0 when equal, "
                              "1 when different",
                              Command::Diff);
+    diff->add_flag("--json", arguments.json,
+                   "Print the differing rows of the editor's compare window as a JSON array, one object per row");
     addImage(diff, arguments.file, "A", "First BIOS image file");
     addImage(diff, arguments.secondFile, "B", "Second BIOS image file");
 
@@ -195,7 +197,7 @@ int runCommand(const Arguments& arguments)
     case Command::FixChecksum: return runFixChecksum(arguments.file, arguments.output);
     case Command::Search: return runSearch(arguments.file, searchMode(arguments), searchText(arguments),
                                               arguments.ignoreCase ? LetterCase::Ignore : LetterCase::Match);
-    case Command::Diff: return runDiff(arguments.file, arguments.secondFile);
+    case Command::Diff: return runDiff(arguments.file, arguments.secondFile, arguments.json);
     case Command::Validate: return runValidate(arguments.file);
     }
     return exitBadUsage;

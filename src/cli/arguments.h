@@ -20,7 +20,7 @@ struct Arguments {
     std::string file;         // the image (A for diff)
     std::string secondFile;   // B for diff
     std::string profileFile;  // apply
-    bool json = false;        // info
+    bool json = false;        // info, diff
     OutputChoice output;      // set, apply, fix-checksum
 
     // set: one value and one option per setting, in the order of allSettings().

@@ -16,7 +16,7 @@ int runApply(const std::string& profileFile, const std::string& file, const Outp
 int runFixChecksum(const std::string& file, const OutputChoice& output);
 
 int runSearch(const std::string& file, SearchMode mode, const std::string& text, LetterCase letterCase);
-int runDiff(const std::string& fileA, const std::string& fileB);
+int runDiff(const std::string& fileA, const std::string& fileB, bool json = false);
 int runValidate(const std::string& file);
 
 }  // namespace sorvane::cli

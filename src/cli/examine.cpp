@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "fields/comparison.h"
 #include "fields/fieldmap.h"
 #include "fields/imagediff.h"
 #include "fields/validation.h"
@@ -49,10 +50,16 @@ int runSearch(const std::string& file, SearchMode mode, const std::string& text,
     return exitSuccess;
 }
 
-int runDiff(const std::string& fileA, const std::string& fileB)
+int runDiff(const std::string& fileA, const std::string& fileB, bool json)
 {
     const ByteStore a = loadImage(fileA);
     const ByteStore b = loadImage(fileB);
+    if (json) {
+        const std::vector<ComparisonRow> rows = compareImages(a, b);
+        printJson(std::cout, comparisonJson(rows));
+        const bool same = std::none_of(rows.begin(), rows.end(), [](const ComparisonRow& r) { return r.differs; });
+        return same ? exitSuccess : exitFailed;
+    }
     const std::vector<ChangedRange> ranges = changedRanges(a.bytes(), b.bytes());
     for (const ChangedRange& range : ranges)
         printLine(std::cout, changeLine(a, b, range, false));

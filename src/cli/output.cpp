@@ -10,7 +10,6 @@ namespace sorvane::cli {
 
 namespace {
 
-constexpr std::size_t bytesShown = 16;
 constexpr std::size_t labelWidth = 21;
 
 std::string escaped(unsigned value) { return "\\x" + toHex(value, 2); }
@@ -112,21 +111,6 @@ std::string labelled(std::string_view label, std::string_view value)
     return line + std::string(value);
 }
 
-std::string bytesText(std::span<const std::uint8_t> bytes)
-{
-    std::string text;
-    for (std::size_t i = 0; i < std::min(bytes.size(), bytesShown); ++i)
-        text += (i == 0 ? "" : " ") + toHex(bytes[i], 2);
-    if (bytes.size() > bytesShown)
-        text += " ... (" + std::to_string(bytes.size()) + " bytes)";
-    return text;
-}
-
-std::string rangeText(Pos first, Pos last)
-{
-    return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
-}
-
 std::string changeLine(const ByteStore& a, const ByteStore& b, const ChangedRange& range, bool showBytes)
 {
     std::string line = range.field ? fieldName(*range.field) + " " : std::string();
@@ -136,6 +120,21 @@ std::string changeLine(const ByteStore& a, const ByteStore& b, const ChangedRang
         return line + bytes;
     const std::string decoded = describedOrDashes(a, range.field) + " -> " + describedOrDashes(b, range.field);
     return showBytes ? line + decoded + "  [" + bytes + "]" : line + decoded;
+}
+
+Json comparisonJson(std::span<const ComparisonRow> rows)
+{
+    Json list = Json::array();
+    for (const ComparisonRow& row : rows) {
+        if (!row.differs)
+            continue;
+        list.push_back(Json{{"field", jsonText(row.name)},
+                            {"position", row.pos},
+                            {"length", row.len},
+                            {"this", jsonText(row.thisValue)},
+                            {"other", jsonText(row.otherValue)}});
+    }
+    return list;
 }
 
 std::string_view severityWord(Severity severity)

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fields/comparison.h"
 #include "fields/imagediff.h"
 #include "fields/validation.h"
 
@@ -32,16 +33,14 @@ void printMessage(std::ostream& out, std::string_view message);
 // "Label:" padded to a column, then the value.
 std::string labelled(std::string_view label, std::string_view value);
 
-// Two-digit hex bytes separated by spaces; after 16 bytes the rest is counted.
-std::string bytesText(std::span<const std::uint8_t> bytes);
-
-// "187-188", or "572" for one byte.
-std::string rangeText(Pos first, Pos last);
-
 // A changed range of b against a: "core clock 187-188: 200 Mhz -> 300 Mhz".
 // With showBytes the bytes follow: "core clock 187-188: 200 Mhz -> 300 Mhz  [C8 00 -> 2C 01]".
 // A range outside the known fields shows its bytes either way.
 std::string changeLine(const ByteStore& a, const ByteStore& b, const ChangedRange& range, bool showBytes);
+
+// The rows of a comparison that differ, one object each: field, position, length,
+// this, other (the values as text, null where an image lacks the bytes).
+Json comparisonJson(std::span<const ComparisonRow> rows);
 
 std::string_view severityWord(Severity severity);
 std::string checkLine(const Check& check);

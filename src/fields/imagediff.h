@@ -22,4 +22,11 @@ struct ChangedRange {
 // only when both images have the same length.
 std::vector<ChangedRange> changedRanges(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 
+// The same for two pieces of equal length that stand at image position `offset`
+// of images whose checksum byte is the last of `length` bytes (0: none), added to
+// `ranges` in position order: a run that goes on from the last range joins it.
+// Equal stretches are passed over a block at a time, at the speed of memcmp.
+void appendChangedRanges(std::vector<ChangedRange>& ranges, std::span<const std::uint8_t> a,
+                         std::span<const std::uint8_t> b, Pos offset, Pos length);
+
 }  // namespace sorvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace sorvane {
 
@@ -47,6 +48,7 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
         *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumOfBytes(std::span<const std::uint8_t>(at, data.size())));
     std::memcpy(at, data.data(), data.size());
     marks_.written(p, p + data.size());
+    noteWritten(p, p + data.size());
 }
 
 // Replaces count bytes at pos by data: the bytes after them move. The caller
@@ -61,6 +63,7 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
     if (sum_)
         *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumBetween(p, p + n));
     bytes_.replace(p, n, data);
+    noteWritten(p, SIZE_MAX);
 }
 
 // The bytes from `from` on are about to move: the unsaved count keeps the ones before.
@@ -157,6 +160,7 @@ void ByteStore::assign(ImageBytes bytes)
     marks_.movedFrom(0);
     files_.recount(bytes_);
     rememberUnsaved();
+    noteWritten(0, SIZE_MAX);
     tellObserver();
 }
 
@@ -169,6 +173,7 @@ void ByteStore::load(ImageBytes bytes)
     rememberUnsaved();
     insertMode_ = false;
     marks_.reset(bytes_.size());
+    noteWritten(0, SIZE_MAX);
     tellObserver();
 }
 
@@ -276,6 +281,22 @@ void ByteStore::setInsertMode(bool on)
     insertMode_ = on;
     if (leaving)
         refreshChangedMarks();
+}
+
+void ByteStore::noteWritten(std::size_t from, std::size_t to)
+{
+    writtenFrom_ = std::min(writtenFrom_, from);
+    writtenTo_ = std::max(writtenTo_, to);
+}
+
+std::optional<ByteRange> ByteStore::takeWrittenRange()
+{
+    const std::size_t from = std::exchange(writtenFrom_, SIZE_MAX);
+    const std::size_t to = std::min(std::exchange(writtenTo_, 0), bytes_.size());
+    if (from == SIZE_MAX)
+        return std::nullopt;
+    const std::size_t start = std::min(from, to);
+    return ByteRange{static_cast<Pos>(start), static_cast<Pos>(to - start)};
 }
 
 void ByteStore::tellObserver()

@@ -177,6 +177,11 @@ public:
     // range and bring its caret and selection into line with what the image holds.
     void setChangeObserver(std::function<void()> observer) { changeObserver_ = std::move(observer); }
 
+    // The bytes written since the last call, from the first to the last (to the
+    // end of the image once bytes moved or a new image came); none when nothing
+    // was written. The comparison with another image follows them.
+    std::optional<ByteRange> takeWrittenRange();
+
 private:
     enum class Record { Yes, No };
 
@@ -188,6 +193,7 @@ private:
     void settleUnsaved();
     void rememberUnsaved() { files_.remember(history_.state()); }
     void tellObserver();
+    void noteWritten(std::size_t from, std::size_t to);
     std::uint8_t sumBetween(std::size_t from, std::size_t to) const;
 
     // While a snapshot stands for the live bytes (it is not a full copy yet) the
@@ -203,6 +209,9 @@ private:
 
     EditHistory history_;
     std::function<void()> changeObserver_;
+    // What takeWrittenRange() hands out next: [writtenFrom_, writtenTo_).
+    std::size_t writtenFrom_ = SIZE_MAX;
+    std::size_t writtenTo_ = 0;
 };
 
 }  // namespace sorvane

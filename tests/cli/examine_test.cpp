@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "cli/clirun.h"
 #include "support/casename.h"
@@ -126,6 +127,25 @@ TEST(CliDiff, ALengthDifferenceIsReported)
     EXPECT_EQ(r.out, "length: 65536 -> 65538 bytes\n65536-65537: only in B: 00 11\n");
     const CliRun back = cli(dir, {"diff", (dir / "b.rom").string(), (dir / "a.rom").string()});
     EXPECT_EQ(back.out, "length: 65538 -> 65536 bytes\n65536-65537: only in A: 00 11\n");
+}
+
+TEST(CliDiff, JsonGivesTheRowsOfTheCompareWindow)
+{
+    TempDir dir;
+    const Bytes a = BiosBuilder().bytes();
+    Bytes b = BiosBuilder().at(msgColorPos, {2}).at(1000, {0x12, 0x34}).bytes();
+    b.push_back(0x11);
+    const CliRun r = cli(dir, {"diff", "--json", write(dir, "a.rom", a), write(dir, "b.rom", b)});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(r.out), nlohmann::ordered_json::parse(R"([
+        {"field": "message color", "position": 572, "length": 1, "this": "0", "other": "Green"},
+        {"field": "bytes 0x03E8-0x03E9, 2 bytes", "position": 1000, "length": 2, "this": "00 00", "other": "12 34"},
+        {"field": "byte 0x10000, only in the other image", "position": 65536, "length": 1, "this": null,
+         "other": "11"}])"));
+    const std::string same = write(dir, "c.rom", a);
+    const CliRun equal = cli(dir, {"diff", "--json", same, same});
+    EXPECT_EQ(equal.code, 0) << equal.err;
+    EXPECT_EQ(equal.out, "[]\n");
 }
 
 TEST(CliDiff, AFileThatCannotBeReadExitsWithOne)

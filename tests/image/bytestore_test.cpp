@@ -203,3 +203,20 @@ TEST(ByteStore, LeavingInsertModeAndRemovingKeepEveryDifferenceMarked)
     s.insertBytes(7, typed);
     EXPECT_FALSE(s.isByteChanged(6));
 }
+
+TEST(ByteStore, HandsOutTheBytesWrittenSinceItWasLastAsked)
+{
+    ByteStore store;
+    store.load(std::vector<std::uint8_t>(100, 0));
+    EXPECT_EQ(store.takeWrittenRange(), (ByteRange{0, 100}));  // a new image: all of it
+    EXPECT_EQ(store.takeWrittenRange(), std::nullopt);
+    store.writeByte(40, 1);
+    store.writeByte(20, 1);
+    store.writeByte(30, 0);  // the value it had: nothing written
+    store.commitStep();
+    EXPECT_EQ(store.takeWrittenRange(), (ByteRange{20, 21}));
+    store.undo();
+    EXPECT_EQ(store.takeWrittenRange(), (ByteRange{20, 21}));
+    store.insertBytes(90, std::vector<std::uint8_t>{7});  // bytes moved: to the end
+    EXPECT_EQ(store.takeWrittenRange(), (ByteRange{90, 11}));
+}

@@ -175,14 +175,10 @@ private:
     void placeCaret(qint64 pos, bool extend);
     HexHit hitTest(const QPoint& point) const;
     bool typeCharacter(const QString& text);
-    bool typeLatin1(char16_t code);
-    bool typeHexDigit(int digit);
     void removeRange(Pos pos, Pos count, Pos caretAfter);
     // After an edit of the view's own: caret at `caretAfter`, no selection, no
     // digit pending, and `changed` emitted.
     void finishEdit(qint64 caretAfter);
-    // After a typed character: no selection, the caret in view, `changed` emitted.
-    void finishTyping();
     // What a key of hexKeyBindings does; false where it does nothing and the key
     // goes on as text or to the scroll area.
     bool perform(const KeyBinding& binding, QKeyEvent* event);

@@ -1,7 +1,9 @@
 #pragma once
 // The hex view: offset gutter, hex column and character column over the working
-// image, shown in place. The widget holds the caret and the selection; the bytes
-// and their changed marks stay in the ByteStore.
+// image, shown in place. The widget paints and routes input: where things are
+// drawn is HexGeometry's, the caret and the selection are HexCaret and
+// HexSelection, the keys are looked up in hexKeyBindings; the bytes and their
+// changed marks stay in the ByteStore.
 //
 // Cell model (used by cellToPosition and the draw-cell hook): column 0 is the
 // offset gutter and row 0 the header row; columns 1..bytesPerRow are the hex
@@ -20,6 +22,9 @@
 #include <functional>
 #include <string>
 
+#include "hexview/hexcaret.h"
+#include "hexview/hexgeometry.h"
+#include "hexview/hexkeys.h"
 #include "image/bytestore.h"
 #include "image/bytetext.h"
 #include "image/layout.h"
@@ -54,13 +59,13 @@ public:
     bool isByteChanged(Pos pos) const { return store_.isByteChanged(pos); }
     void setByteChanged(Pos pos, bool flag) { store_.setByteChanged(pos, flag); }
 
-    int bytesPerRow() const { return bytesPerRow_; }
+    int bytesPerRow() const { return geometry_.bytesPerRow(); }
     // Throws std::out_of_range outside 1..256 and keeps the old value.
     void setBytesPerRow(int n);
 
     // The byte under the caret, 0 .. max(0, byteCount - 1); in insert mode also
     // byteCount, the append position.
-    Pos caretPosition() const { return caret_; }
+    Pos caretPosition() const { return caret_.position(); }
     // To pos counted from the origin. Clamped into the image; clears the selection
     // and scrolls the fewest rows. -1 (nothing done) when empty.
     Pos moveCaret(Pos pos, CaretOrigin origin);
@@ -70,12 +75,12 @@ public:
 
     // Selection, both ends included. A selection exists only after a drag, a
     // Shift move or setSelection.
-    bool hasSelection() const { return selecting_; }
-    Pos selectionStart() const;
-    Pos selectionEnd() const;
+    bool hasSelection() const { return selection_.active(); }
+    Pos selectionStart() const { return selection_.first(caret_.position()); }
+    Pos selectionEnd() const { return selection_.last(caret_.position()); }
     void setSelection(Pos anchor, Pos caret);
     void clearSelection();
-    bool isSelected(Pos pos) const;
+    bool isSelected(Pos pos) const { return selection_.contains(pos, caret_.position()); }
     std::string selectedBytesAsHex() const;
     std::string selectedBytesAsText() const;  // one char per byte, unconverted
     // The selected bytes in one of the "Copy As" forms (UTF-8); empty without a selection.
@@ -96,10 +101,10 @@ public:
     QString positionText(Pos pos) const;
 
     // True while the character column has the caret (Tab switches).
-    bool charColumnActive() const { return charColumn_; }
+    bool charColumnActive() const { return caret_.charColumn(); }
     void setCharColumnActive(bool on);
     // True when the next hex digit goes into the low half of the caret's byte.
-    bool lowNibble() const { return lowNibble_; }
+    bool lowNibble() const { return caret_.lowNibble(); }
     // How the history step of the latest edit joins the one before: SameByte for the
     // second hex digit of a byte whose first digit was typed just before (no caret
     // move, click, mode switch, undo or focus change between), else Separate.
@@ -155,60 +160,46 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    struct HitResult {
-        Pos pos;
-        bool charColumn;
-        bool lowNibble;
-    };
-
     void prepareTexts();
-    void measureFont();   // once: the font does not change
-    void updateGutter();  // when the length or the row width changes
-    void updatePitch();
-    int digitOffset() const;
+    void measureFont();  // once: the font does not change
+    // The view's size and the image's length into the geometry, and the scroll
+    // ranges after them.
+    void fitGeometry();
     void updateScrollRanges();
     // Brings caret, selection and the pending digit into line with the image; the
     // store calls it after every change of length and every undo or redo.
     void fitToImage();
-    // The next hex digit starts a byte of its own, in the high half.
-    void endPendingByte();
     void ensureCaretVisible();
+    CaretLimits caretLimits() const { return {store_.byteCount(), store_.insertMode()}; }
     // Moves the caret; with extend the selection grows from its anchor.
     void placeCaret(qint64 pos, bool extend);
-    HitResult hitTest(const QPoint& point) const;
+    HexHit hitTest(const QPoint& point) const;
     bool typeCharacter(const QString& text);
     void removeRange(Pos pos, Pos count, Pos caretAfter);
     // After an edit of the view's own: caret at `caretAfter`, no selection, no
     // digit pending, and `changed` emitted.
     void finishEdit(qint64 caretAfter);
+    // What a key of hexKeyBindings does; false where it does nothing and the key
+    // goes on as text or to the scroll area.
+    bool perform(const KeyBinding& binding, QKeyEvent* event);
+    void step(CaretStep step, bool extend);
+    void toggleInsertMode();
+    void deleteAtCaret();
+    void backspace(const QString& text);
     void paintRow(QPainter& painter, qint64 row, int y) const;
-    int hexX(int index) const;
-    int charX(int index) const;
-    qint64 rowCount() const;
-    // The furthest the caret may go: the last byte, or in insert mode the
-    // position after it, where typing appends.
-    Pos lastCaretPosition() const;
+    void paintCaret(QPainter& painter, int y) const;
+    void paintHeader(QPainter& painter, int xShift) const;
+    qint64 rowCount() const { return geometry_.rowCount(store_.byteCount(), store_.insertMode()); }
 
     ByteStore& store_;
     DrawCellHook hook_;
-    int bytesPerRow_ = 8;
-    Pos caret_ = 0;
-    Pos anchor_ = 0;
-    bool selecting_ = false;
-    bool charColumn_ = false;
-    bool lowNibble_ = false;
-    bool digitPending_ = false;  // the first digit of the caret's byte was just typed
+    HexGeometry geometry_;
+    HexCaret caret_;
+    HexSelection selection_;
     StepJoin lastEditJoin_ = StepJoin::Separate;
     bool dragging_ = false;
 
-    // Font metrics, measured once per font.
     QFont font_;
-    int charWidth_ = 8;
-    int rowHeight_ = 16;
-    int ascent_ = 12;
-    int gutterWidth_ = 70;
-    int hexPitch_ = 24;  // width of one hex cell, digits and gap
-    int labelDigits_ = 1;
     // Laid out once, at the first paint: drawing a prepared text is several times
     // cheaper than drawText.
     std::array<QStaticText, 256> hexTexts_;

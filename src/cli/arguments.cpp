@@ -6,6 +6,7 @@
 #include "cli/errors.h"
 #include "cli/info.h"
 #include "cli/output.h"
+#include "image/cardrom.h"
 #include "image/version.h"
 
 namespace sorvane::cli {
@@ -96,6 +97,22 @@ void defineSearch(CLI::App& app, Arguments& arguments)
     });
 }
 
+void defineDump(CLI::App& app, Arguments& arguments)
+{
+    CLI::App* dump = command(app, arguments, "dump",
+                             "Read the video BIOS from a graphics card into OUT (Linux; needs root)", Command::Dump);
+    dump->add_option("--card", arguments.card, "The card's PCI address, as lspci -D shows it: 0000:01:00.0")
+        ->type_name("ADDRESS")
+        ->required();
+    dump->add_option("-o,--output", arguments.output.outFile, "Write the ROM to OUT (atomically)")
+        ->type_name("OUT")
+        ->required()
+        ->check([](const std::string& name) { return name.empty() ? "OUT is empty" : ""; });
+    // Tests only: a made-up folder in place of the system's; not shown in the help.
+    arguments.pciDevices = pciDevicesFolder;
+    dump->add_option("--pci-devices", arguments.pciDevices)->group("");
+}
+
 SearchMode searchMode(const Arguments& arguments)
 {
     if (arguments.hexOption->count() > 0)
@@ -158,6 +175,8 @@ void defineCommands(CLI::App& app, Arguments& arguments)
                                  "1 when any check is an error",
                                  Command::Validate);
     addImage(validate, arguments.file);
+
+    defineDump(app, arguments);
 }
 
 std::vector<Edit> commandLineEdits(const Arguments& arguments)
@@ -199,6 +218,7 @@ int runCommand(const Arguments& arguments)
                                               arguments.ignoreCase ? LetterCase::Ignore : LetterCase::Match);
     case Command::Diff: return runDiff(arguments.file, arguments.secondFile, arguments.json);
     case Command::Validate: return runValidate(arguments.file);
+    case Command::Dump: return runDump(arguments.card, arguments.output.outFile, arguments.pciDevices);
     }
     return exitBadUsage;
 }

@@ -13,7 +13,7 @@
 
 namespace sorvane::cli {
 
-enum class Command { Info, Set, Apply, FixChecksum, Search, Diff, Validate };
+enum class Command { Info, Set, Apply, FixChecksum, Search, Diff, Validate, Dump };
 
 struct Arguments {
     Command command = Command::Info;
@@ -35,6 +35,11 @@ struct Arguments {
     bool ignoreCase = false;  // --text only
     CLI::Option* hexOption = nullptr;
     CLI::Option* textOption = nullptr;
+
+    // dump: the card's PCI address, and where Linux lists the PCI devices (a
+    // made-up folder only in tests).
+    std::string card;
+    std::string pciDevices;
 };
 
 // Arguments must outlive the parse: the options write into it.

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -121,9 +122,9 @@ CompareWindow::CompareWindow(ByteStore& image, ImageBytes otherBytes, const QStr
     layout->addLayout(bottom);
 
     takeAction = new QAction(QStringLiteral("Take from Other"), this);
-    takeAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    takeAction->setShortcutContext(Qt::WidgetShortcut);
-    rowTable->addAction(takeAction);
+    // Enter in the table takes the selected rows (read before the table, which
+    // would only step to the next row).
+    rowTable->installEventFilter(this);
     contextMenu = new QMenu(this);
     contextMenu->addAction(takeAction);
     rowTable->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -197,6 +198,18 @@ void CompareWindow::takeSelectedRows()
     takeFromOther(image_, other_, rows, messages_);
     if (hooks_.taken)
         hooks_.taken();  // the table follows with the rest of the windows
+}
+
+bool CompareWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == rowTable && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            guarded(messages_, [this] { takeSelectedRows(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CompareWindow::closeEvent(QCloseEvent* event)

@@ -91,8 +91,13 @@ int main(int argc, char** argv)
 
     // argv as the system gave it (Qt has taken its own options out): a name
     // that is not valid text still opens.
-    if (argc > 1)
-        mainWindow.setStartupFile(QByteArray(argv[1]));
+    // "--compare B.rom" names an image to compare the file with.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc)
+            mainWindow.setStartupCompareFile(QByteArray(argv[++i]));
+        else
+            mainWindow.setStartupFile(QByteArray(argv[i]));
+    }
     // The main window starts in the middle of the screen's usable area, and fits it;
     // once the window manager has framed it, with its frame.
     sorvane::placeMainWindowOnScreen(mainWindow);

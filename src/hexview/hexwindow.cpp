@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "fields/comparison.h"
 #include "fields/valueinspector.h"
 #include "hexview/rowwidth.h"
 #include "hexview/valueinspectorview.h"
@@ -163,6 +164,12 @@ void HexWindow::buildContextMenu()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    nextDifferenceAction = addItem(contextMenu, QStringLiteral("Next Difference"), QKeySequence(Qt::ALT | Qt::Key_Down),
+                                   [](HexWindow* w) { w->jumpToDifference(true); });
+    previousDifferenceAction = addItem(contextMenu, QStringLiteral("Previous Difference"),
+                                       QKeySequence(Qt::ALT | Qt::Key_Up), [](HexWindow* w) { w->jumpToDifference(false); });
+    nextDifferenceAction->setEnabled(false);
+    previousDifferenceAction->setEnabled(false);
 
     updateEditActions();
     hexEditor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -287,6 +294,10 @@ void HexWindow::updateStatusBar()
                    QString::number(b);
     if (a + 1 < n)
         text += QStringLiteral("  Word : ") + QString::number(b + 256 * hexEditor->readByte(a + 1));
+    if (comparison_) {
+        const std::optional<std::uint8_t> other = comparison_->otherByte(a);
+        text += QStringLiteral("  Other : ") + (other ? QString::number(*other) : QStringLiteral("-"));
+    }
     statusBar->showMessage(text);
 }
 
@@ -341,7 +352,37 @@ void HexWindow::colorMarkedCell(int col, int row, CellColors& colors)
     } else if (isFieldMarked(p)) {
         colors.text = selected ? fieldSelectedText() : fieldText();
         colors.background = selected ? fieldSelectedBackground() : fieldBackground();
+    } else if (comparison_ && comparison_->differsAt(p)) {
+        // The changed-byte red stays readable on the difference colour.
+        if (selected || !hexEditor->isByteChanged(p))
+            colors.text = selected ? differenceSelectedText() : differenceText();
+        colors.background = selected ? differenceSelectedBackground() : differenceBackground();
     }
+}
+
+void HexWindow::setComparison(const ImageComparison* comparison)
+{
+    comparison_ = comparison;
+    nextDifferenceAction->setEnabled(comparison != nullptr);
+    previousDifferenceAction->setEnabled(comparison != nullptr);
+    hexEditor->redraw();
+    updateStatusBar();
+}
+
+void HexWindow::jumpToDifference(bool forward)
+{
+    if (!comparison_ || image_.empty())
+        return;
+    const Pos caret = hexEditor->caretPosition();
+    const std::optional<Pos> target =
+        forward ? comparison_->nextDifference(caret) : comparison_->previousDifference(caret);
+    if (!target) {
+        showSearchNote(forward ? QStringLiteral("No difference after the caret.")
+                               : QStringLiteral("No difference before the caret."));
+        return;
+    }
+    hexEditor->moveCaret(*target, CaretOrigin::Start);
+    updateStatusBar();
 }
 
 void HexWindow::copyText(const std::string& text)

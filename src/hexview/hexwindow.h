@@ -24,6 +24,7 @@ class QStatusBar;
 namespace sorvane {
 
 class Clipboard;
+class ImageComparison;
 class Prompts;
 class ValueInspectorView;
 
@@ -53,6 +54,10 @@ public:
     // also while the search or results window is active; enabled while the list has entries.
     QAction* findNextAction;
     QAction* findPreviousAction;
+    // While comparing with another image: the caret to the next / previous
+    // differing range (Alt+Down / Alt+Up).
+    QAction* nextDifferenceAction;
+    QAction* previousDifferenceAction;
     QMenuBar* menuBar;
     QMenu* viewMenu;
     // Shows or hides the value inspector; the choice is kept in the settings.
@@ -72,6 +77,14 @@ public:
     HitMarks& hitMarks() { return hitMarks_; }
     bool isHitMarked(Pos pos) const { return hitMarks_.marked(pos); }
 
+    // The comparison with another image: its differing bytes drawn in the
+    // difference colours (asked for each byte as it is drawn), the other image's
+    // byte at the caret in the status bar, and the jumps. nullptr ends it.
+    void setComparison(const ImageComparison* comparison);
+    const ImageComparison* comparison() const { return comparison_; }
+    // The caret to the first byte of the next / previous differing range.
+    void jumpToDifference(bool forward);
+
     // Highlight colours of marked bytes, plain and while selected.
     static QColor hitText() { return QColor(255, 255, 255); }
     static QColor hitBackground() { return QColor(62, 169, 225); }
@@ -81,6 +94,10 @@ public:
     static QColor fieldBackground() { return QColor(255, 255, 255); }
     static QColor fieldSelectedText() { return QColor(255, 127, 255); }
     static QColor fieldSelectedBackground() { return QColor(0, 0, 0); }
+    static QColor differenceText() { return QColor(0, 0, 0); }
+    static QColor differenceBackground() { return QColor(255, 214, 102); }
+    static QColor differenceSelectedText() { return QColor(255, 255, 255); }
+    static QColor differenceSelectedBackground() { return QColor(128, 64, 160); }
 
     // Marks at or past the image's end are dropped, and stay dropped should the
     // image grow again: the field is cut, the hit marks' length becomes the image's.
@@ -156,6 +173,7 @@ private:
     Prompts* prompts_ = nullptr;
     ByteRange fieldRange_;
     HitMarks hitMarks_;
+    const ImageComparison* comparison_ = nullptr;
     Pos searchNotePos_ = 0;  // where the caret stood when the search note was shown
     int searchNotesShown_ = 0;  // only the newest note's timer clears it
     QMainWindow* viewArea_;  // the view with the inspector docked to it

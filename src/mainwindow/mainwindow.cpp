@@ -39,6 +39,8 @@
 #include "mainwindow/boottab.h"
 #include "mainwindow/checkimagewindow.h"
 #include "mainwindow/clocktab.h"
+#include "mainwindow/compareplacement.h"
+#include "mainwindow/comparewindow.h"
 #include "mainwindow/devicedisplay.h"
 #include "mainwindow/indicatorlight.h"
 #include "mainwindow/longwork.h"
@@ -272,6 +274,8 @@ void MainWindow::buildMenu()
     openAction->setShortcut(QKeySequence::Open);
     recentMenu = fileMenu->addMenu(QStringLiteral("Open &Recent"));
     fillRecentMenu();
+    compareAction = addItem(fileMenu, QStringLiteral("&Compare With..."), &MainWindow::compareWith);
+    compareAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &MainWindow::saveImage);
     saveCurrentAction->setShortcut(QKeySequence::Save);
     saveAction = addItem(fileMenu, QStringLiteral("Save &BIOS..."), &MainWindow::saveImageAs);
@@ -359,17 +363,11 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
         return;
     // The whole file is read before anything is replaced: a failed or cancelled
     // read changes nothing. The image is replaced here, on the GUI thread.
-    ReadResult read;
-    runWithProgress(this, QStringLiteral("Reading %1...").arg(QFileInfo(shown).fileName()),
-                    [&](const Progress& progress) { read = readImageFile(path.toStdString(), progress); });
-    if (read.cancelled)
-        return;  // the user's own choice: nothing to tell
-    if (!read.ok()) {
-        services_.messages.show(read.error);
+    std::optional<ReadResult> read = readWholeFile(path, shown);
+    if (!read)
         return;
-    }
-    image_.load(std::move(read.bytes));
-    currentStamp_ = read.stamp;
+    image_.load(std::move(read->bytes));
+    currentStamp_ = read->stamp;
     loaded_ = true;
     if (hexWindow_) {
         // The status bar belongs to the new image, also when the window is hidden.
@@ -379,6 +377,20 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
     }
     afterLoadRefresh(path, shown);
     showEditState();
+}
+
+std::optional<ReadResult> MainWindow::readWholeFile(const QByteArray& path, const QString& shown)
+{
+    ReadResult read;
+    runWithProgress(this, QStringLiteral("Reading %1...").arg(QFileInfo(shown).fileName()),
+                    [&](const Progress& progress) { read = readImageFile(path.toStdString(), progress); });
+    if (read.cancelled)
+        return std::nullopt;  // the user's own choice: nothing to tell
+    if (!read.ok()) {
+        services_.messages.show(read.error);
+        return std::nullopt;
+    }
+    return read;
 }
 
 bool MainWindow::settleInterruptedSave(const QByteArray& path, const QString& shown)
@@ -484,6 +496,8 @@ void MainWindow::openStartupFile()
 {
     if (!startupFile_.isEmpty())
         loadPath(startupFile_, QFile::decodeName(startupFile_));
+    if (!startupCompareFile_.isEmpty())
+        compareWithPath(startupCompareFile_, QFile::decodeName(startupCompareFile_));
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -529,6 +543,79 @@ void MainWindow::openImage()
     // The next dialog opens in the folder of the chosen file.
     QDir::setCurrent(QFileInfo(choice->path).absolutePath());
     loadFile(choice->path);
+}
+
+// ---- comparing ---------------------------------------------------------------
+
+void MainWindow::compareWith()
+{
+    if (!loaded_) {
+        services_.messages.show("Open a BIOS image first: Compare With... compares it with another one.");
+        return;
+    }
+    const auto choice = services_.dialogs.openFile(this, dialogFolder(), biosFilters(), openFilterEntry);
+    if (!choice)
+        return;
+    if (nameLostBytes(choice->path)) {
+        services_.messages.show(nameLostBytesText(choice->path));
+        return;
+    }
+    compareWithPath(QFile::encodeName(choice->path), choice->path);
+}
+
+void MainWindow::compareWithPath(const QByteArray& path, const QString& shown)
+{
+    if (!loaded_)
+        return;
+    std::optional<ReadResult> read = readWholeFile(path, shown);
+    if (!read)
+        return;
+    endComparison();  // one comparison at a time: the last one's image goes first
+    // Each take is one step of the history, whatever rows it wrote.
+    const auto taken = [this] {
+        image_.refreshChangedMarks();
+        image_.commitStep();
+        showStepBack(ByteRange{});
+    };
+    CompareWindow::Hooks hooks{taken,
+                               [this](ByteRange range) { showComparedBytes(range); },
+                               [this] { endComparison(); }};
+    compareWindow_ = new CompareWindow(image_, std::move(read->bytes), shown, services_.messages, std::move(hooks), this);
+    if (hexWindow_)
+        hexWindow_->setComparison(&compareWindow_->comparison());
+    const auto place = [this] {
+        if (!compareWindow_)
+            return;
+        const Margins frame = frameMargins(*compareWindow_, *this);
+        const Rect area = usableArea(*this);
+        placeWindow(*compareWindow_, placeCompareWindow(outerRect(*this, *this), compareWindowWidth, area), frame, area);
+    };
+    place();
+    onFrameKnown(*compareWindow_, [this, place] { handle(place); });
+    bringToFront(compareWindow_);
+}
+
+void MainWindow::endComparison()
+{
+    if (!compareWindow_)
+        return;
+    if (hexWindow_)
+        hexWindow_->setComparison(nullptr);
+    // The window and the other image go once the event that closed it is done.
+    std::exchange(compareWindow_, nullptr)->deleteLater();
+}
+
+void MainWindow::showComparedBytes(ByteRange range)
+{
+    if (!hexWindow_ || range.pos >= image_.byteCount())
+        return;
+    if (!hexWindow_->isVisible())
+        showHexWindow();
+    range.count = std::min<Pos>(range.count, image_.byteCount() - range.pos);
+    hexWindow_->markField(range);
+    hexWindow_->hexEditor->moveCaret(range.pos, CaretOrigin::Start);
+    hexWindow_->hexEditor->redraw();
+    hexWindow_->updateStatusBar();
 }
 
 // ---- saving ------------------------------------------------------------------
@@ -820,6 +907,9 @@ void MainWindow::showEditState()
 {
     const bool signOnTyped = signOnPending();
     setWindowModified(image_.hasUnsavedChanges() || signOnTyped);
+    // The compared rows follow whatever changed the bytes.
+    if (compareWindow_)
+        compareWindow_->followImage();
     undoAction->setEnabled(image_.canUndo() || signOnTyped);
     redoAction->setEnabled(image_.canRedo());
     // The texts, the device, the light and the figures show the bytes as they

@@ -33,6 +33,7 @@ namespace sorvane {
 class AdvancedInfoTab;
 class BootTab;
 class CheckImageWindow;
+class CompareWindow;
 class ClockTab;
 class HexLink;
 class IndicatorLight;
@@ -88,6 +89,8 @@ public:
     // The file named on the command line, opened when the window is first shown.
     // Its name is kept as the bytes the system gave, so any name opens.
     void setStartupFile(const QByteArray& path) { startupFile_ = path; }
+    // The file to compare with, named after --compare: opened after the startup file.
+    void setStartupCompareFile(const QByteArray& path) { startupCompareFile_ = path; }
 
     // Opening and saving. A name that came through text (a dialog, a drop, the
     // recent files) and lost bytes on the way is refused with a message.
@@ -96,6 +99,13 @@ public:
     void loadPath(const QByteArray& path, const QString& shown);
     void openImage();
     void openRecent(const QString& fileName);
+    // File > Compare With...: another image, read with the checks and messages of
+    // Open and never written, beside this one in the compare window. The image
+    // being edited stays the one that is saved.
+    void compareWith();
+    void compareWithPath(const QByteArray& path, const QString& shown);
+    // The open compare window; nullptr when nothing is compared.
+    CompareWindow* compareWindow() const { return compareWindow_; }
     // Open Recent > Clear List: the kept list is emptied.
     void clearRecentFiles();
     // Save: to the file open now, without a dialog (the dialog when there is none).
@@ -183,6 +193,7 @@ public:
     QAction* openAction;
     QMenu* recentMenu;  // the files, newest first, then "Clear List"
     QAction* clearRecentAction;
+    QAction* compareAction;  // "Compare With...", Ctrl+D
     QAction* saveCurrentAction;  // "Save", Ctrl+S
     QAction* saveAction;         // "Save BIOS...", Ctrl+Shift+S
     QAction* exitAction;
@@ -210,6 +221,12 @@ protected:
 
 private:
     void openStartupFile();
+    // Reads a whole file with the progress of a long read; none when it was
+    // cancelled or failed (the message shown).
+    std::optional<ReadResult> readWholeFile(const QByteArray& path, const QString& shown);
+    // The compare window's row: its bytes marked in the hex window, the caret there.
+    void showComparedBytes(ByteRange range);
+    void endComparison();
     void buildInfoGroup();
     void buildTabs();
     QWidget* newPage(int page);
@@ -270,6 +287,8 @@ private:
     CheckImageWindow* checkImageWindow_ = nullptr;
     QString decimalPoint_;
     QByteArray startupFile_;
+    QByteArray startupCompareFile_;
+    CompareWindow* compareWindow_ = nullptr;
     QString currentFile_;       // the current file's name as shown
     QByteArray currentPath_;    // and as the file system's bytes
     FileStamp currentStamp_;    // and as it was on disk when loaded or saved here

@@ -28,6 +28,21 @@
 
 namespace {
 
+// What `sorvane --help` prints; the manual page is made from it.
+constexpr char helpText[] =
+    "Usage: sorvane [OPTIONS] [FILE]\n"
+    "Edit the video BIOS images of XGI graphics chips (XG20, XG40): clocks, memory timings,\n"
+    "memory voltage, boot messages, TV mode, the sign-on text and the sub IDs, with a hex\n"
+    "window to see and search every byte. Opens FILE, a .bin or .rom image, when one is given.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Print this help and exit\n"
+    "  --version      Print the version and exit\n"
+    "\n"
+    "Qt's own options (-style NAME, -platform NAME, -display DISPLAY, ...) are taken as well.\n";
+
+bool isOnlyArgument(int argc, char** argv, const char* option) { return argc == 2 && std::strcmp(argv[1], option) == 0; }
+
 // Last line of defence: an error that escaped an event handler is shown and the
 // program goes on.
 class Application : public QApplication {
@@ -53,8 +68,12 @@ private:
 int main(int argc, char** argv)
 {
     // Answered before any window or display is needed.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (isOnlyArgument(argc, argv, "--version")) {
         std::printf("sorvane %s\n", sorvane::programVersion);
+        return 0;
+    }
+    if (isOnlyArgument(argc, argv, "--help") || isOnlyArgument(argc, argv, "-h")) {
+        std::fputs(helpText, stdout);
         return 0;
     }
     sorvane::ignoreFileSizeSignal();

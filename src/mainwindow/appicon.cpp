@@ -25,8 +25,6 @@ constexpr std::array appIconSizes{16, 24, 32, 48, 64, 128};
 // The help button shows 16 pixels; 32 for a screen scaled by two.
 constexpr std::array helpIconSizes{16, 24, 32};
 
-void paintAppIcon(QPainter& painter, int size) { paintChip(painter, QRectF(0, 0, size, size), size < 24 ? 3 : 4); }
-
 // A question mark, white on a blue disc: drawn here rather than looked up in the
 // icon theme, which loads several image-format plug-ins before the first frame.
 void paintHelpIcon(QPainter& painter, int size)
@@ -81,7 +79,7 @@ QIcon drawnOnFirstUse(IconPainter paint, std::span<const int> sides, const QStri
 
 }  // namespace
 
-QIcon appIcon() { return drawnOnFirstUse(paintAppIcon, appIconSizes, QStringLiteral("sorvane-chip")); }
+QIcon appIcon() { return drawnOnFirstUse(paintChipIcon, appIconSizes, QStringLiteral("sorvane-chip")); }
 
 QIcon helpIcon() { return drawnOnFirstUse(paintHelpIcon, helpIconSizes, QStringLiteral("sorvane-help")); }
 

@@ -56,4 +56,6 @@ void paintChip(QPainter& p, const QRectF& area, int pinsPerSide)
     p.restore();
 }
 
+void paintChipIcon(QPainter& painter, int size) { paintChip(painter, QRectF(0, 0, size, size), size < 24 ? 3 : 4); }
+
 }  // namespace sorvane

@@ -13,6 +13,10 @@ namespace sorvane {
 // Paints the chip so that body and pins fill `area`.
 void paintChip(QPainter& painter, const QRectF& area, int pinsPerSide);
 
+// Paints the program's icon, the chip filling a square of `size` pixels from the
+// origin: below 24 pixels with three pins a side, so that they stay apart.
+void paintChipIcon(QPainter& painter, int size);
+
 // Where the pin tips of one side are, top to bottom, for drawing traces to them.
 struct ChipPins {
     qreal leftTip;   // x of the left pins' outer ends

@@ -33,8 +33,8 @@ namespace sorvane {
 class AdvancedInfoTab;
 class BootTab;
 class CheckImageWindow;
-class CompareWindow;
 class ClockTab;
+class CompareWindow;
 class HexLink;
 class IndicatorLight;
 class HexWindow;

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -29,6 +30,7 @@
 #include "hexview/hexlink.h"
 #include "hexview/hexwindow.h"
 #include "hexview/windowframe.h"
+#include "fields/savecheck.h"
 #include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
@@ -55,6 +57,8 @@ namespace sorvane {
 namespace {
 
 constexpr const char* designCaption = "Sorvane";
+// Whether the first save over a file keeps it as NAME.bak; on unless turned off.
+constexpr const char* keepBackupKey = "saving/keepBackup";
 constexpr const char* noValue = "--";
 constexpr const char* nothingToCheckText = "Nothing to check: no image is loaded.";
 
@@ -280,6 +284,11 @@ void MainWindow::buildMenu()
     saveCurrentAction->setShortcut(QKeySequence::Save);
     saveAction = addItem(fileMenu, QStringLiteral("Save &BIOS..."), &MainWindow::saveImageAs);
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    keepBackupAction = fileMenu->addAction(QStringLiteral("&Keep a Backup of the Original"));
+    keepBackupAction->setCheckable(true);
+    keepBackupAction->setChecked(QSettings().value(QString::fromLatin1(keepBackupKey), true).toBool());
+    connect(keepBackupAction, &QAction::toggled, this,
+            [](bool on) { QSettings().setValue(QString::fromLatin1(keepBackupKey), on); });
     fileMenu->addSeparator();
     exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
     exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -368,6 +377,7 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
         return;
     image_.load(std::move(read->bytes));
     currentStamp_ = read->stamp;
+    savedOver_.clear();
     loaded_ = true;
     if (hexWindow_) {
         // The status bar belongs to the new image, also when the window is hidden.
@@ -727,23 +737,41 @@ bool MainWindow::mayReplaceOnDisk(const QByteArray& path)
     return services_.prompts.choose(this, question, answers) == 0;
 }
 
+bool MainWindow::mayBreakChecks()
+{
+    const std::vector<std::string> broken = checksBrokenSinceLoad(image_);
+    if (broken.empty())
+        return true;
+    return services_.prompts.chooseCautiously(this, QString::fromStdString(saveAnywayQuestion(broken)),
+                                              {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")}) == 0;
+}
+
+Backup MainWindow::backupFor(const std::string& target) const
+{
+    return keepBackupAction->isChecked() ? savedOver_.backupFor(target) : Backup::No;
+}
+
 bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
 {
-    if (!mayReplaceOnDisk(path))
+    if (!mayReplaceOnDisk(path) || !mayBreakChecks())
         return false;
     // Only the write runs on the worker thread; the image changes here. A cancelled
     // save is a failed one: the file stays as it was, and the message says so.
     const std::string target = path.toStdString();
+    const Backup backup = backupFor(target);
     const SaveResult result = saveImageFileWith(image_, target, [&](std::span<const std::uint8_t> bytes) {
         WriteOutcome outcome;
-        runWithProgress(this, QStringLiteral("Saving %1...").arg(QFileInfo(shown).fileName()),
-                        [&](const Progress& progress) { outcome = writeFileAtomically(target, bytes, progress); });
+        runWithProgress(this, QStringLiteral("Saving %1...").arg(QFileInfo(shown).fileName()), [&](const Progress& progress) {
+            outcome = writeFileAtomically(target, bytes, progress, backup);
+        });
         return outcome;
     });
     if (result.stamp.exists && (result.ok() || sameName(path, currentPath_)))
         currentStamp_ = result.stamp;  // written here: no other program's change
-    if (result.ok())
+    if (result.ok()) {
+        savedOver_.saved(target);
         setCurrentFile(path, shown);
+    }
     // The checksum byte is stored even when the write fails: the caption, the
     // light and the figures show the bytes before the message box does.
     showEditState();

@@ -196,6 +196,7 @@ public:
     QAction* compareAction;  // "Compare With...", Ctrl+D
     QAction* saveCurrentAction;  // "Save", Ctrl+S
     QAction* saveAction;         // "Save BIOS...", Ctrl+Shift+S
+    QAction* keepBackupAction;   // "Keep a Backup of the Original", checkable, kept in the settings
     QAction* exitAction;
     QMenu* editMenu;
     QAction* undoAction;  // Ctrl+Z
@@ -267,6 +268,11 @@ private:
     // Before the current file is written over: when another program changed or
     // removed it since it was loaded or saved here, asks whether to replace it.
     bool mayReplaceOnDisk(const QByteArray& path);
+    // Before a save: when the image fails a ROM check the file as loaded passed,
+    // asks "... Save anyway?" (Cancel the default). True when it may be saved.
+    bool mayBreakChecks();
+    // Whether the save to `target` first keeps the file there as NAME.bak.
+    Backup backupFor(const std::string& target) const;
     // Before a file is read: when a save in place was cut off and left the file's
     // old content beside it, offers to restore it. False when nothing is to be opened.
     bool settleInterruptedSave(const QByteArray& path, const QString& shown);
@@ -292,6 +298,7 @@ private:
     QString currentFile_;       // the current file's name as shown
     QByteArray currentPath_;    // and as the file system's bytes
     FileStamp currentStamp_;    // and as it was on disk when loaded or saved here
+    SavedOver savedOver_;       // the files saved over since the image was loaded
     bool shown_ = false;
     bool followingBytes_ = false;  // followBytes() is reading the page
     bool loaded_ = false;  // a file has been loaded, maybe an empty one

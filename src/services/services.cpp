@@ -115,7 +115,11 @@ std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title,
     return text;
 }
 
-int QtPrompts::choose(QWidget* parent, const QString& question, const QStringList& answers)
+namespace {
+
+// A box with the answers as buttons; `byDefault` is the one Enter presses, the
+// last one Escape and closing the box give. The index of the answer.
+int askWithButtons(QWidget* parent, const QString& question, const QStringList& answers, qsizetype byDefault)
 {
     const KeyboardBack keyboardBack;
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question, QMessageBox::NoButton,
@@ -127,11 +131,23 @@ int QtPrompts::choose(QWidget* parent, const QString& question, const QStringLis
         buttons.push_back(box.addButton(answer, buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     if (buttons.empty())
         return -1;
-    box.setDefaultButton(buttons.front());
+    box.setDefaultButton(buttons[static_cast<std::size_t>(byDefault)]);
     box.setEscapeButton(buttons.back());
     box.exec();
     const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
     return chosen == buttons.end() ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen - buttons.begin());
+}
+
+}  // namespace
+
+int QtPrompts::choose(QWidget* parent, const QString& question, const QStringList& answers)
+{
+    return askWithButtons(parent, question, answers, 0);
+}
+
+int QtPrompts::chooseCautiously(QWidget* parent, const QString& question, const QStringList& answers)
+{
+    return askWithButtons(parent, question, answers, answers.size() - 1);
 }
 
 QString fromImageText(std::string_view text)

@@ -60,6 +60,9 @@ public:
     // the default, the last one the cautious answer (Cancel) that Escape and closing
     // the box give. The index of the answer.
     virtual int choose(QWidget* parent, const QString& question, const QStringList& answers) = 0;
+    // The same where going on could cost the user's card: the last, cautious answer
+    // is also the default, so Enter gives it as Escape does.
+    virtual int chooseCautiously(QWidget* parent, const QString& question, const QStringList& answers) = 0;
 };
 
 // The set handed to every window.
@@ -101,6 +104,7 @@ public:
     SaveAnswer askSaveChanges(QWidget* parent, const QString& question) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) override;
     int choose(QWidget* parent, const QString& question, const QStringList& answers) override;
+    int chooseCautiously(QWidget* parent, const QString& question, const QStringList& answers) override;
 };
 
 // Image text (and the program's own tables) is one character per byte; this

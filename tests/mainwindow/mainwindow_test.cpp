@@ -780,7 +780,11 @@ private slots:
         QTest::keyClicks(subsystem, "abc");
 
         app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath("s2.rom"), romFilterEntry});
+        // The sub IDs are the device identification: a new one is asked about.
+        app.fake.prompts.choices.push_back(0);  // Save Anyway
         app.main.saveAction->trigger();
+        QCOMPARE(app.fake.prompts.questions.size(), std::size_t{1});
+        QVERIFY(app.fake.prompts.questions[0].startsWith(QStringLiteral("Bytes 74-77")));
         const auto saved = readAll(dir.filePath("s2.rom"));
         QCOMPARE(std::string(saved.begin() + signonPos, saved.begin() + signonPos + 10),
                  std::string("New\r\ntext\0", 10));

@@ -158,7 +158,13 @@ private slots:
             QCOMPARE(::setegid(sharingGroup), 0);
             QCOMPARE(::seteuid(groupMember), 0);
         }
+        // Else the backup of the original is what the closed folder refuses first.
+        const bool withoutBackup = fault == Fault::GroupSharedClosedFolder;
+        if (withoutBackup)
+            app.main.keepBackupAction->setChecked(false);
         save(app, scene);
+        if (withoutBackup)
+            app.main.keepBackupAction->setChecked(true);
         if (asMember) {
             QCOMPARE(::seteuid(0), 0);
             QCOMPARE(::setegid(0), 0);

@@ -89,11 +89,18 @@ public:
         questions.push_back(question);
         return take(choices).value_or(static_cast<int>(answers.size()) - 1);
     }
+    // Answered as choose; what was offered is kept too.
+    int chooseCautiously(QWidget* parent, const QString& question, const QStringList& answers) override
+    {
+        cautiousAnswers.push_back(answers);
+        return choose(parent, question, answers);
+    }
 
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> textAnswers;
     std::deque<int> choices;
     std::vector<QString> questions;
+    std::vector<QStringList> cautiousAnswers;  // the answers of each cautious question, the last one the default
 
 private:
     template <class T>

@@ -29,6 +29,7 @@
 #include "hexview/hexlink.h"
 #include "hexview/hexwindow.h"
 #include "hexview/windowframe.h"
+#include "image/cardrom.h"
 #include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
@@ -102,7 +103,7 @@ QString shownText(const std::optional<std::string>& text)
 }  // namespace
 
 MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
-    : QMainWindow(parent), image_(image), services_(services)
+    : QMainWindow(parent), image_(image), services_(services), pciDevicesFolder_(pciDevicesFolder)
 {
     updateCaption();
     // Windows show the application's icon; one made without it shows its own.
@@ -272,6 +273,7 @@ void MainWindow::buildMenu()
     openAction->setShortcut(QKeySequence::Open);
     recentMenu = fileMenu->addMenu(QStringLiteral("Open &Recent"));
     fillRecentMenu();
+    openFromCardAction = addItem(fileMenu, QStringLiteral("Open from &Card..."), &MainWindow::openFromCard);
     saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &MainWindow::saveImage);
     saveCurrentAction->setShortcut(QKeySequence::Save);
     saveAction = addItem(fileMenu, QStringLiteral("Save &BIOS..."), &MainWindow::saveImageAs);
@@ -368,8 +370,15 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
         services_.messages.show(read.error);
         return;
     }
-    image_.load(std::move(read.bytes));
+    takeImage(std::move(read.bytes));
     currentStamp_ = read.stamp;
+    afterLoadRefresh(path, shown);
+    showEditState();
+}
+
+void MainWindow::takeImage(ImageBytes bytes)
+{
+    image_.load(std::move(bytes));
     loaded_ = true;
     if (hexWindow_) {
         // The status bar belongs to the new image, also when the window is hidden.
@@ -377,7 +386,39 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
         if (hexWindow_->isVisible())
             refreshHexWindow();
     }
-    afterLoadRefresh(path, shown);
+}
+
+void MainWindow::openFromCard()
+{
+    if (!mayLeaveImage())
+        return;
+    const std::vector<CardRom> cards = listCardRoms(pciDevicesFolder_);
+    if (cards.empty()) {
+        services_.messages.show(noCardText);
+        return;
+    }
+    QStringList items;
+    for (const CardRom& card : cards)
+        items << QString::fromStdString(cardText(card));
+    const std::optional<int> chosen = services_.prompts.chooseItem(
+        this, QStringLiteral("Open from Card"), QStringLiteral("Read the video BIOS of which graphics card?"), items);
+    if (!chosen)
+        return;
+    const std::string address = cards[static_cast<std::size_t>(*chosen)].address;
+    CardRead read = readCardRom(address, pciDevicesFolder_);
+    if (!read.ok()) {
+        services_.messages.show(read.error);
+        return;
+    }
+    takeImage(std::move(read.bytes));
+    // In no file yet: the name is only offered when it is first saved.
+    currentPath_.clear();
+    currentStamp_ = {};
+    currentFile_ = QString::fromStdString(cardFileName(address));
+    showFileName(QStringLiteral("%1 (read from the card at %2, not saved yet)")
+                     .arg(currentFile_, QString::fromStdString(address)));
+    updateCaption();
+    readNewImage();
     showEditState();
 }
 
@@ -408,6 +449,11 @@ bool MainWindow::settleInterruptedSave(const QByteArray& path, const QString& sh
 void MainWindow::afterLoadRefresh(const QByteArray& path, const QString& shown)
 {
     setCurrentFile(path, shown);
+    readNewImage();
+}
+
+void MainWindow::readNewImage()
+{
     readIdentification();
     checkIntegrity();
     // The sign-on box holds the new image's text, whichever page is shown.
@@ -669,7 +715,7 @@ bool MainWindow::mayLeaveImage()
     // The sign-on text first: applying it is an unsaved change of its own.
     if (!settleSignOn())
         return false;
-    if (!image_.hasUnsavedChanges())
+    if (!imageUnsaved())
         return true;
     const QString name = currentFile_.isEmpty() ? QStringLiteral("the image") : QFileInfo(currentFile_).fileName();
     switch (services_.prompts.askSaveChanges(this, QStringLiteral("Save changes to %1?").arg(name))) {
@@ -816,10 +862,15 @@ void MainWindow::refreshChangedMarks(StepJoin join)
     showEditState();
 }
 
+bool MainWindow::imageUnsaved() const
+{
+    return image_.hasUnsavedChanges() || (loaded_ && currentPath_.isEmpty());
+}
+
 void MainWindow::showEditState()
 {
     const bool signOnTyped = signOnPending();
-    setWindowModified(image_.hasUnsavedChanges() || signOnTyped);
+    setWindowModified(imageUnsaved() || signOnTyped);
     undoAction->setEnabled(image_.canUndo() || signOnTyped);
     redoAction->setEnabled(image_.canRedo());
     // The texts, the device, the light and the figures show the bytes as they

@@ -60,6 +60,10 @@ public:
     // the default, the last one the cautious answer (Cancel) that Escape and closing
     // the box give. The index of the answer.
     virtual int choose(QWidget* parent, const QString& question, const QStringList& answers) = 0;
+    // One of `items` picked from a list (the first one selected at first); its
+    // index, nullopt when the user cancels.
+    virtual std::optional<int> chooseItem(QWidget* parent, const QString& title, const QString& label,
+                                          const QStringList& items) = 0;
 };
 
 // The set handed to every window.
@@ -101,6 +105,8 @@ public:
     SaveAnswer askSaveChanges(QWidget* parent, const QString& question) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) override;
     int choose(QWidget* parent, const QString& question, const QStringList& answers) override;
+    std::optional<int> chooseItem(QWidget* parent, const QString& title, const QString& label,
+                                  const QStringList& items) override;
 };
 
 // Image text (and the program's own tables) is one character per byte; this

@@ -90,9 +90,19 @@ public:
         return take(choices).value_or(static_cast<int>(answers.size()) - 1);
     }
 
+    // The list offered and the label above it; with no answer left the user cancels.
+    std::optional<int> chooseItem(QWidget*, const QString&, const QString& label, const QStringList& items) override
+    {
+        questions.push_back(label);
+        itemLists.push_back(items);
+        return take(itemChoices);
+    }
+
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> textAnswers;
     std::deque<int> choices;
+    std::deque<int> itemChoices;
+    std::vector<QStringList> itemLists;
     std::vector<QString> questions;
 
 private:

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -95,6 +96,25 @@ QLabel* warningLabel(const QString& text, int pixelSize, QWidget* parent)
     return label;
 }
 
+// Ctrl+K opens Check Image from every window: a text field would otherwise keep
+// it as its "delete to the end of the line" and swallow it. Left unaccepted, the
+// key goes on to the shortcut.
+class CheckImageKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_K)) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QString shownText(const std::optional<std::string>& text)
 {
     return text ? fromImageText(*text) : QString::fromLatin1(noValue);
@@ -120,6 +140,7 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     buildWarnings(central);
     setCentralWidget(central);
     buildMenu();
+    QCoreApplication::instance()->installEventFilter(new CheckImageKeyFilter(this));
     resize(495, 619);
 
     // Page switches run the reader of the page that becomes active (made first

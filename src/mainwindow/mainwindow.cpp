@@ -436,8 +436,7 @@ void MainWindow::openFromCard()
     currentPath_.clear();
     currentStamp_ = {};
     currentFile_ = QString::fromStdString(cardFileName(address));
-    showFileName(QStringLiteral("%1 (read from the card at %2, not saved yet)")
-                     .arg(currentFile_, QString::fromStdString(address)));
+    showFileName(QStringLiteral("%1 (read from the card, not saved yet)").arg(currentFile_));
     updateCaption();
     readNewImage();
     showEditState();

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(machine.romFile(), leftOff(xgiRom));
         QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A1 and later)"));
         QCOMPARE(app.main.fileNameLabel->text(),
-                 QStringLiteral("card-0000-01-00.0.rom (read from the card at 0000:01:00.0, not saved yet)"));
+                 QStringLiteral("card-0000-01-00.0.rom (read from the card, not saved yet)"));
         QVERIFY(app.main.isWindowModified());
         QVERIFY(app.fake.messages.shown.empty());
 

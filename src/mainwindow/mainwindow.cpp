@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include "hexview/hexwindow.h"
 #include "hexview/windowframe.h"
 #include "fields/savecheck.h"
+#include "image/cardrom.h"
 #include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
@@ -100,6 +102,25 @@ QLabel* warningLabel(const QString& text, int pixelSize, QWidget* parent)
     return label;
 }
 
+// Ctrl+K opens Check Image from every window: a text field would otherwise keep
+// it as its "delete to the end of the line" and swallow it. Left unaccepted, the
+// key goes on to the shortcut.
+class CheckImageKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_K)) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QString shownText(const std::optional<std::string>& text)
 {
     return text ? fromImageText(*text) : QString::fromLatin1(noValue);
@@ -108,7 +129,7 @@ QString shownText(const std::optional<std::string>& text)
 }  // namespace
 
 MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
-    : QMainWindow(parent), image_(image), services_(services)
+    : QMainWindow(parent), image_(image), services_(services), pciDevicesFolder_(pciDevicesFolder)
 {
     updateCaption();
     // Windows show the application's icon; one made without it shows its own.
@@ -125,6 +146,7 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     buildWarnings(central);
     setCentralWidget(central);
     buildMenu();
+    QCoreApplication::instance()->installEventFilter(new CheckImageKeyFilter(this));
     resize(495, 619);
 
     // Page switches run the reader of the page that becomes active (made first
@@ -278,6 +300,7 @@ void MainWindow::buildMenu()
     openAction->setShortcut(QKeySequence::Open);
     recentMenu = fileMenu->addMenu(QStringLiteral("Open &Recent"));
     fillRecentMenu();
+    openFromCardAction = addItem(fileMenu, QStringLiteral("Open from &Card..."), &MainWindow::openFromCard);
     compareAction = addItem(fileMenu, QStringLiteral("&Compare With..."), &MainWindow::compareWith);
     compareAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &MainWindow::saveImage);
@@ -375,8 +398,15 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
     std::optional<ReadResult> read = readWholeFile(path, shown);
     if (!read)
         return;
-    image_.load(std::move(read->bytes));
+    takeImage(std::move(read->bytes));
     currentStamp_ = read->stamp;
+    afterLoadRefresh(path, shown);
+    showEditState();
+}
+
+void MainWindow::takeImage(ImageBytes bytes)
+{
+    image_.load(std::move(bytes));
     savedOver_.clear();
     loaded_ = true;
     if (hexWindow_) {
@@ -385,7 +415,38 @@ void MainWindow::loadPath(const QByteArray& path, const QString& shown)
         if (hexWindow_->isVisible())
             refreshHexWindow();
     }
-    afterLoadRefresh(path, shown);
+}
+
+void MainWindow::openFromCard()
+{
+    if (!mayLeaveImage())
+        return;
+    const std::vector<CardRom> cards = listCardRoms(pciDevicesFolder_);
+    if (cards.empty()) {
+        services_.messages.show(noCardText);
+        return;
+    }
+    QStringList items;
+    for (const CardRom& card : cards)
+        items << QString::fromStdString(cardText(card));
+    const std::optional<int> chosen = services_.prompts.chooseItem(
+        this, QStringLiteral("Open from Card"), QStringLiteral("Read the video BIOS of which graphics card?"), items);
+    if (!chosen)
+        return;
+    const std::string address = cards[static_cast<std::size_t>(*chosen)].address;
+    CardRead read = readCardRom(address, pciDevicesFolder_);
+    if (!read.ok()) {
+        services_.messages.show(read.error);
+        return;
+    }
+    takeImage(std::move(read.bytes));
+    // In no file yet: the name is only offered when it is first saved.
+    currentPath_.clear();
+    currentStamp_ = {};
+    currentFile_ = QString::fromStdString(cardFileName(address));
+    showFileName(QStringLiteral("%1 (read from the card, not saved yet)").arg(currentFile_));
+    updateCaption();
+    readNewImage();
     showEditState();
 }
 
@@ -430,6 +491,11 @@ bool MainWindow::settleInterruptedSave(const QByteArray& path, const QString& sh
 void MainWindow::afterLoadRefresh(const QByteArray& path, const QString& shown)
 {
     setCurrentFile(path, shown);
+    readNewImage();
+}
+
+void MainWindow::readNewImage()
+{
     readIdentification();
     checkIntegrity();
     // The sign-on box holds the new image's text, whichever page is shown.
@@ -784,7 +850,7 @@ bool MainWindow::mayLeaveImage()
     // The sign-on text first: applying it is an unsaved change of its own.
     if (!settleSignOn())
         return false;
-    if (!image_.hasUnsavedChanges())
+    if (!imageUnsaved())
         return true;
     const QString name = currentFile_.isEmpty() ? QStringLiteral("the image") : QFileInfo(currentFile_).fileName();
     switch (services_.prompts.askSaveChanges(this, QStringLiteral("Save changes to %1?").arg(name))) {
@@ -931,10 +997,15 @@ void MainWindow::refreshChangedMarks(StepJoin join)
     showEditState();
 }
 
+bool MainWindow::imageUnsaved() const
+{
+    return image_.hasUnsavedChanges() || (loaded_ && currentPath_.isEmpty());
+}
+
 void MainWindow::showEditState()
 {
     const bool signOnTyped = signOnPending();
-    setWindowModified(image_.hasUnsavedChanges() || signOnTyped);
+    setWindowModified(imageUnsaved() || signOnTyped);
     // The compared rows follow whatever changed the bytes.
     if (compareWindow_)
         compareWindow_->followImage();

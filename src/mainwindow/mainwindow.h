@@ -98,6 +98,12 @@ public:
     // The same for a name as the file system's bytes, shown as `shown`.
     void loadPath(const QByteArray& path, const QString& shown);
     void openImage();
+    // File > Open from Card...: the ROM of a graphics card picked from the list of
+    // display controllers that have one, as a new image in no file yet (Save asks
+    // for a name).
+    void openFromCard();
+    // Tests only: a made-up folder in place of the system's /sys/bus/pci/devices.
+    void setPciDevicesFolder(std::string folder) { pciDevicesFolder_ = std::move(folder); }
     void openRecent(const QString& fileName);
     // File > Compare With...: another image, read with the checks and messages of
     // Open and never written, beside this one in the compare window. The image
@@ -191,6 +197,7 @@ public:
     QLabel* riskWarning;
     QMenu* fileMenu;
     QAction* openAction;
+    QAction* openFromCardAction;  // "Open from Card..."
     QMenu* recentMenu;  // the files, newest first, then "Clear List"
     QAction* clearRecentAction;
     QAction* compareAction;  // "Compare With...", Ctrl+D
@@ -237,7 +244,13 @@ private:
     // The page on the tab when it has been made, else nullptr (nothing is made).
     template <class Page>
     Page* madePage(int index) const;
+    // The read bytes become the image: the file as loaded, nothing to undo.
+    void takeImage(ImageBytes bytes);
     void afterLoadRefresh(const QByteArray& path, const QString& shown);
+    // The texts, the light and the pages of a new image.
+    void readNewImage();
+    // Unsaved changes, or an image in no file yet (read from a card).
+    bool imageUnsaved() const;
     void showFileName(const QString& fileName);
     // The file becomes the current one: caption, recent files, the dialogs' folder.
     void setCurrentFile(const QByteArray& path, const QString& shown);
@@ -302,6 +315,7 @@ private:
     bool shown_ = false;
     bool followingBytes_ = false;  // followBytes() is reading the page
     bool loaded_ = false;  // a file has been loaded, maybe an empty one
+    std::string pciDevicesFolder_;
 };
 
 }  // namespace sorvane

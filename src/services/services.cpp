@@ -115,6 +115,18 @@ std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title,
     return text;
 }
 
+std::optional<int> QtPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label,
+                                         const QStringList& items)
+{
+    const KeyboardBack keyboardBack;
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+    const qsizetype index = items.indexOf(item);
+    if (!ok || index < 0)
+        return std::nullopt;
+    return static_cast<int>(index);
+}
+
 namespace {
 
 // A box with the answers as buttons; `byDefault` is the one Enter presses, the

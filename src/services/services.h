@@ -63,6 +63,10 @@ public:
     // The same where going on could cost the user's card: the last, cautious answer
     // is also the default, so Enter gives it as Escape does.
     virtual int chooseCautiously(QWidget* parent, const QString& question, const QStringList& answers) = 0;
+    // One of `items` picked from a list (the first one selected at first); its
+    // index, nullopt when the user cancels.
+    virtual std::optional<int> chooseItem(QWidget* parent, const QString& title, const QString& label,
+                                          const QStringList& items) = 0;
 };
 
 // The set handed to every window.
@@ -105,6 +109,8 @@ public:
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) override;
     int choose(QWidget* parent, const QString& question, const QStringList& answers) override;
     int chooseCautiously(QWidget* parent, const QString& question, const QStringList& answers) override;
+    std::optional<int> chooseItem(QWidget* parent, const QString& title, const QString& label,
+                                  const QStringList& items) override;
 };
 
 // Image text (and the program's own tables) is one character per byte; this

@@ -3,7 +3,10 @@
 // follows every edit, undo and redo.
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
@@ -130,6 +133,35 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&app.hex));
         QTest::keyClick(app.hex.hexEditor, Qt::Key_K, Qt::ControlModifier);
         QVERIFY(app.main.checkImageWindow() && app.main.checkImageWindow()->isVisible());
+    }
+
+    // A text field does not keep the key for itself, as Qt's line edits do on X11
+    // ("delete to the end of the line"); the field here claims it the same way.
+    void ctrlKAnswersInATextField()
+    {
+        struct ClaimingField : QLineEdit {
+            explicit ClaimingField(QWidget* parent) : QLineEdit(QStringLiteral("18CA"), parent) {}
+            bool event(QEvent* e) override
+            {
+                if (e->type() == QEvent::ShortcutOverride &&
+                    static_cast<QKeyEvent*>(e)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_K)) {
+                    e->accept();
+                    return true;
+                }
+                return QLineEdit::event(e);
+            }
+        };
+        EditorWindows app;
+        auto* field = new ClaimingField(app.main.infoGroup);
+        app.main.show();
+        app.main.loadFile(dir_.writeFile("card.rom", BiosBuilder().romHeader().bytes()));
+        app.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.main));
+        field->show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(app.main.checkImageWindow() && app.main.checkImageWindow()->isVisible());
+        QCOMPARE(field->text(), QStringLiteral("18CA"));
     }
 
     void withoutAnImageThereIsNothingToCheck()

@@ -96,9 +96,19 @@ public:
         return choose(parent, question, answers);
     }
 
+    // The list offered and the label above it; with no answer left the user cancels.
+    std::optional<int> chooseItem(QWidget*, const QString&, const QString& label, const QStringList& items) override
+    {
+        questions.push_back(label);
+        itemLists.push_back(items);
+        return take(itemChoices);
+    }
+
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> textAnswers;
     std::deque<int> choices;
+    std::deque<int> itemChoices;
+    std::vector<QStringList> itemLists;
     std::vector<QString> questions;
     std::vector<QStringList> cautiousAnswers;  // the answers of each cautious question, the last one the default
 

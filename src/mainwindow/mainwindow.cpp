@@ -692,6 +692,9 @@ void MainWindow::showComparedBytes(ByteRange range)
     hexWindow_->hexEditor->moveCaret(range.pos, CaretOrigin::Start);
     hexWindow_->hexEditor->redraw();
     hexWindow_->updateStatusBar();
+    // The keyboard stays in the list, for the next row or Enter.
+    if (compareWindow_)
+        compareWindow_->activateWindow();
 }
 
 // ---- saving ------------------------------------------------------------------

@@ -112,6 +112,17 @@ private slots:
         QVERIFY(!app.main.isWindowModified());
     }
 
+    void compareOnTheCommandLineOpensAfterTheFile()
+    {
+        EditorWindows app;
+        app.main.setStartupFile(QFile::encodeName(dir_.writeFile("mine.rom", mine_)));
+        app.main.setStartupCompareFile(QFile::encodeName(dir_.writeFile("theirs.rom", theirs_)));
+        app.main.show();
+        QVERIFY(app.main.currentFile().endsWith("mine.rom"));
+        QVERIFY(app.main.compareWindow());
+        QCOMPARE(app.main.compareWindow()->windowTitle(), QStringLiteral("Compare with theirs.rom"));
+    }
+
     void aFileThatCannotBeReadIsRefusedAsOpenRefusesIt()
     {
         EditorWindows app;

@@ -162,8 +162,7 @@ protected:
 private:
     void prepareTexts();
     void measureFont();  // once: the font does not change
-    // The view's size and the image's length into the geometry, and the scroll
-    // ranges after them.
+    // Tells the geometry the view's size and the image's length.
     void fitGeometry();
     void updateScrollRanges();
     // Brings caret, selection and the pending digit into line with the image; the

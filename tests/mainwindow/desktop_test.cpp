@@ -476,8 +476,9 @@ private slots:
             for (const QAction* action : menu->actions())
                 if (!action->isSeparator())
                     items << action->text();
-        QCOMPARE(items, (QStringList{"&Open BIOS...", "Open &Recent", "&Save", "Save &BIOS...", "E&xit", "&Undo",
-                                     "&Redo", "&HexView", "&Help", "&Legal Stuff", "&Thanks", "&About"}));
+        QCOMPARE(items, (QStringList{"&Open BIOS...", "Open &Recent", "Open from &Card...", "&Save", "Save &BIOS...",
+                                     "E&xit", "&Undo", "&Redo", "&HexView", "&Check Image", "&Help", "&Legal Stuff",
+                                     "&Thanks", "&About"}));
     }
 
     void shortcuts()
@@ -488,6 +489,7 @@ private slots:
         QCOMPARE(app.main.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         QCOMPARE(app.main.exitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QCOMPARE(app.main.hexViewAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+        QCOMPARE(app.main.checkImageAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
         QCOMPARE(app.main.helpAction->shortcut(), QKeySequence(QStringLiteral("F1")));
     }
 };

@@ -301,7 +301,7 @@ void MainWindow::buildMenu()
     recentMenu = fileMenu->addMenu(QStringLiteral("Open &Recent"));
     fillRecentMenu();
     openFromCardAction = addItem(fileMenu, QStringLiteral("Open from &Card..."), &MainWindow::openFromCard);
-    compareAction = addItem(fileMenu, QStringLiteral("&Compare With..."), &MainWindow::compareWith);
+    compareAction = addItem(fileMenu, QStringLiteral("Compare &With..."), &MainWindow::compareWith);
     compareAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &MainWindow::saveImage);
     saveCurrentAction->setShortcut(QKeySequence::Save);

@@ -476,9 +476,9 @@ private slots:
             for (const QAction* action : menu->actions())
                 if (!action->isSeparator())
                     items << action->text();
-        QCOMPARE(items, (QStringList{"&Open BIOS...", "Open &Recent", "&Save", "Save &BIOS...",
-                                     "&Keep a Backup of the Original", "E&xit", "&Undo", "&Redo", "&HexView", "&Help",
-                                     "&Legal Stuff", "&Thanks", "&About"}));
+        QCOMPARE(items, (QStringList{"&Open BIOS...", "Open &Recent", "Open from &Card...", "Compare &With...", "&Save",
+                                     "Save &BIOS...", "&Keep a Backup of the Original", "E&xit", "&Undo", "&Redo",
+                                     "&HexView", "&Check Image", "&Help", "&Legal Stuff", "&Thanks", "&About"}));
     }
 
     void shortcuts()
@@ -489,6 +489,8 @@ private slots:
         QCOMPARE(app.main.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         QCOMPARE(app.main.exitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QCOMPARE(app.main.hexViewAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+        QCOMPARE(app.main.checkImageAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+        QCOMPARE(app.main.compareAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
         QCOMPARE(app.main.helpAction->shortcut(), QKeySequence(QStringLiteral("F1")));
     }
 };

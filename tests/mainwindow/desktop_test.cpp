@@ -476,8 +476,9 @@ private slots:
             for (const QAction* action : menu->actions())
                 if (!action->isSeparator())
                     items << action->text();
-        QCOMPARE(items, (QStringList{"&Open BIOS...", "Open &Recent", "&Save", "Save &BIOS...", "E&xit", "&Undo",
-                                     "&Redo", "&HexView", "&Help", "&Legal Stuff", "&Thanks", "&About"}));
+        QCOMPARE(items, (QStringList{"&Open BIOS...", "Open &Recent", "&Compare With...", "&Save", "Save &BIOS...",
+                                     "E&xit", "&Undo", "&Redo", "&HexView", "&Help", "&Legal Stuff", "&Thanks",
+                                     "&About"}));
     }
 
     void shortcuts()

@@ -151,7 +151,8 @@ private slots:
         for (const QAction* action : form.contextMenu->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(items, QStringList({"Cut", "Copy as HEX", "Copy as ASCII", "Copy As", "Paste", "-", "Select All", "-",
-                                     "Search...", "Go to offset...", "Find Next", "Find Previous"}));
+                                     "Search...", "Go to offset...", "Find Next", "Find Previous", "Next Difference",
+                                     "Previous Difference"}));
         QStringList forms;
         for (const QAction* action : form.copyAsMenu->actions())
             forms << action->text();

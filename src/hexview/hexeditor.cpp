@@ -59,19 +59,29 @@ void HexEditor::fitGeometry()
     geometry_.fitGutter(store_.byteCount());
 }
 
-int HexEditor::visibleRows() const { return geometry_.visibleRows(); }
+// The geometry with the view's size as it is now: a hidden view's size may change
+// before its resize event arrives (that waits until it is shown).
+const HexGeometry& HexEditor::geometry() const
+{
+    const QSize size = viewport()->size();
+    if (size.width() != geometry_.viewWidth() || size.height() != geometry_.viewHeight())
+        geometry_.setViewSize(size.width(), size.height());
+    return geometry_;
+}
+
+int HexEditor::visibleRows() const { return geometry().visibleRows(); }
 
 QRect HexEditor::cellRect(Pos pos, bool charColumn) const
 {
-    return geometry_.cellRect(pos, charColumn, topRow(), horizontalScrollBar()->value());
+    return geometry().cellRect(pos, charColumn, topRow(), horizontalScrollBar()->value());
 }
 
 qint64 HexEditor::topRow() const { return verticalScrollBar()->value(); }
 
 QSize HexEditor::sizeHint() const
 {
-    return {geometry_.contentWidth() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
-            geometry_.rowHeight() * 21 + 2 * frameWidth()};
+    return {geometry().contentWidth() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+            geometry().rowHeight() * 21 + 2 * frameWidth()};
 }
 
 void HexEditor::updateScrollRanges()
@@ -82,8 +92,8 @@ void HexEditor::updateScrollRanges()
     verticalScrollBar()->setRange(0, static_cast<int>(std::min<qint64>(maxTop, std::numeric_limits<int>::max())));
     const int width = viewport()->width();
     horizontalScrollBar()->setPageStep(width);
-    horizontalScrollBar()->setSingleStep(geometry_.charWidth());
-    horizontalScrollBar()->setRange(0, std::max(0, geometry_.contentWidth() - width));
+    horizontalScrollBar()->setSingleStep(geometry().charWidth());
+    horizontalScrollBar()->setRange(0, std::max(0, geometry().contentWidth() - width));
 }
 
 void HexEditor::fitToImage()
@@ -109,7 +119,7 @@ void HexEditor::showNewImage()
 void HexEditor::setBytesPerRow(int n)
 {
     checkBytesPerRow(n);
-    if (n == geometry_.bytesPerRow())
+    if (n == geometry().bytesPerRow())
         return;
     geometry_.setBytesPerRow(n);
     fitGeometry();
@@ -132,9 +142,9 @@ void HexEditor::setCharColumnActive(bool on)
 void HexEditor::ensureCaretVisible()
 {
     const Pos at = caret_.position();
-    verticalScrollBar()->setValue(static_cast<int>(geometry_.topRowShowing(at, topRow())));
+    verticalScrollBar()->setValue(static_cast<int>(geometry().topRowShowing(at, topRow())));
     QScrollBar* h = horizontalScrollBar();
-    h->setValue(geometry_.xShiftShowing(at, caret_.charColumn(), h->value()));
+    h->setValue(geometry().xShiftShowing(at, caret_.charColumn(), h->value()));
 }
 
 void HexEditor::placeCaret(qint64 pos, bool extend)
@@ -167,7 +177,7 @@ Pos HexEditor::moveCaret(Pos pos, CaretOrigin origin)
 
 void HexEditor::centerCaretRow()
 {
-    const qint64 top = qint64{caret_.position()} / geometry_.bytesPerRow() - visibleRows() / 2;
+    const qint64 top = qint64{caret_.position()} / geometry().bytesPerRow() - visibleRows() / 2;
     QScrollBar* v = verticalScrollBar();
     v->setValue(static_cast<int>(std::clamp<qint64>(top, 0, v->maximum())));
 }
@@ -234,13 +244,13 @@ void HexEditor::paste(const PastePlace& place, std::span<const std::uint8_t> byt
     finishEdit(qint64{place.pos} + static_cast<qint64>(bytes.size()));
 }
 
-Pos HexEditor::cellToPosition(int col, int row) const { return geometry_.cellToPosition(col, row); }
+Pos HexEditor::cellToPosition(int col, int row) const { return geometry().cellToPosition(col, row); }
 
 QString HexEditor::positionText(Pos pos) const
 {
     return QStringLiteral("0x") + QString::number(static_cast<quint32>(pos), 16)
                                       .toUpper()
-                                      .rightJustified(geometry_.labelDigits(), QLatin1Char('0'));
+                                      .rightJustified(geometry().labelDigits(), QLatin1Char('0'));
 }
 
 void HexEditor::resizeEvent(QResizeEvent* event)
@@ -280,7 +290,7 @@ bool HexEditor::focusNextPrevChild(bool /*next*/)
 
 HexHit HexEditor::hitTest(const QPoint& point) const
 {
-    return geometry_.hitTest(point, topRow(), horizontalScrollBar()->value(), store_.byteCount());
+    return geometry().hitTest(point, topRow(), horizontalScrollBar()->value(), store_.byteCount());
 }
 
 void HexEditor::mousePressEvent(QMouseEvent* event)
@@ -289,7 +299,7 @@ void HexEditor::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    if (event->position().y() < geometry_.rowHeight())  // the header row holds no bytes
+    if (event->position().y() < geometry().rowHeight())  // the header row holds no bytes
         return;
     const HexHit hit = hitTest(event->position().toPoint());
     caret_.setCharColumn(hit.charColumn);
@@ -371,7 +381,7 @@ bool HexEditor::typeCharacter(const QString& text)
 void HexEditor::step(CaretStep step, bool extend)
 {
     const int pageRows = visibleRows();
-    const auto target = caretTarget(step, caret_.position(), caretLimits(), geometry_.bytesPerRow(), pageRows);
+    const auto target = caretTarget(step, caret_.position(), caretLimits(), geometry().bytesPerRow(), pageRows);
     // A page step scrolls by a page first, then the caret follows.
     QScrollBar* v = verticalScrollBar();
     if (step == CaretStep::PageUp)

@@ -164,6 +164,7 @@ private:
     void measureFont();  // once: the font does not change
     // Tells the geometry the view's size and the image's length.
     void fitGeometry();
+    const HexGeometry& geometry() const;
     void updateScrollRanges();
     // Brings caret, selection and the pending digit into line with the image; the
     // store calls it after every change of length and every undo or redo.
@@ -192,7 +193,7 @@ private:
 
     ByteStore& store_;
     DrawCellHook hook_;
-    HexGeometry geometry_;
+    mutable HexGeometry geometry_;  // its view size follows the viewport's (geometry())
     HexCaret caret_;
     HexSelection selection_;
     StepJoin lastEditJoin_ = StepJoin::Separate;

@@ -51,7 +51,7 @@ void HexEditor::prepareTexts()
 CellColors HexEditor::cellColors(int col, int row, Pos pos) const
 {
     // Fixed order: column colours, changed mark, selection, then the hook.
-    const int index = (col - 1) % geometry_.bytesPerRow();
+    const int index = (col - 1) % geometry_.bytesPerRow();  // no view size needed
     CellColors c{index % 2 == 0 ? evenColumnColor() : oddColumnColor(), windowColor(*this)};
     if (store_.isByteChanged(pos)) {
         c.text = changedTextColor();
@@ -68,7 +68,7 @@ CellColors HexEditor::cellColors(int col, int row, Pos pos) const
 
 void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
 {
-    const HexGeometry& g = geometry_;
+    const HexGeometry& g = geometry();
     const int bytesPerRow = g.bytesPerRow();
     const Pos n = store_.byteCount();
     const qint64 start = row * bytesPerRow;
@@ -112,7 +112,7 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
 // A frame in the active column, a dotted frame on the same byte in the other.
 void HexEditor::paintCaret(QPainter& painter, int y) const
 {
-    const HexGeometry& g = geometry_;
+    const HexGeometry& g = geometry();
     const int index = caret_.position() % g.bytesPerRow();
     const bool charColumn = caret_.charColumn();
     const QColor frame = hasFocus() ? caretFrameColor() : unfocusedCaretFrameColor();
@@ -137,7 +137,7 @@ void HexEditor::paintCaret(QPainter& painter, int y) const
 // The byte index within the row above each column.
 void HexEditor::paintHeader(QPainter& painter, int xShift) const
 {
-    const HexGeometry& g = geometry_;
+    const HexGeometry& g = geometry();
     painter.fillRect(xShift, 0, viewport()->width(), g.rowHeight(), buttonFaceColor(*this));
     painter.setPen(buttonTextColor(*this));
     for (int i = 0; i < g.bytesPerRow(); ++i) {
@@ -156,7 +156,7 @@ void HexEditor::paintEvent(QPaintEvent* event)
     painter.fillRect(area, windowColor(*this));
     const int xShift = horizontalScrollBar()->value();
     painter.translate(-xShift, 0);
-    const int rowHeight = geometry_.rowHeight();
+    const int rowHeight = geometry().rowHeight();
 
     // Rows: only those that meet the paint rectangle.
     if (area.bottom() >= rowHeight) {
@@ -167,7 +167,7 @@ void HexEditor::paintEvent(QPaintEvent* event)
         const int first = std::max(0, (area.top() - rowHeight) / rowHeight);
         const int last = (area.bottom() - rowHeight) / rowHeight;
         for (int v = first; v <= last && top + v < rows; ++v)
-            paintRow(painter, top + v, geometry_.rowY(v));
+            paintRow(painter, top + v, geometry().rowY(v));
         painter.restore();
     }
 

@@ -79,9 +79,9 @@ inline std::string memberCannotReach(const std::filesystem::path& folder)
 inline void shareWithTheGroup(const std::filesystem::path& folder, const std::filesystem::path& file,
                               mode_t folderMode)
 {
-    ::chown(folder.c_str(), 0, sharingGroup);
+    if (::chown(folder.c_str(), 0, sharingGroup) != 0 || ::chown(file.c_str(), 0, sharingGroup) != 0)
+        throw std::system_error(errno, std::generic_category(), "giving the test files to the group");
     ::chmod(folder.c_str(), folderMode);
-    ::chown(file.c_str(), 0, sharingGroup);
     ::chmod(file.c_str(), 0664);
 }
 

@@ -907,8 +907,8 @@ fs::path writeOriginal(const TempDir& dir, const Bytes& bytes)
     const fs::path file = dir / "card.rom";
     spit(file, bytes);
     ::chmod(file.c_str(), 0640);
-    if (::geteuid() == 0)
-        ::chown(file.c_str(), groupMember, sharingGroup);
+    if (::geteuid() == 0 && ::chown(file.c_str(), groupMember, sharingGroup) != 0)
+        ADD_FAILURE() << "cannot give " << file << " to the sharing group";
     const struct timespec times[2] = {{1150000000, 0}, {1150000000, 500}};
     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
     return file;

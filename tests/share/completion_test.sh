@@ -31,7 +31,7 @@ check()
 }
 
 #     offered                                  files     typed
-check "info set apply fix-checksum search diff validate" \
+check "info set apply fix-checksum search diff validate dump" \
                                                no-files  ""
 check "fix-checksum"                           no-files  f
 check "--help --version"                       no-files  --

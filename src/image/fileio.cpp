@@ -583,7 +583,9 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
 
 fs::path backupPath(const SaveTarget& target)
 {
-    return target.folder() / (target.path.filename().string() + backupSuffix);
+    fs::path backup = target.path;  // beside it, named as the user named the folder
+    backup += backupSuffix;
+    return backup;
 }
 
 // The progress of one part of a longer piece of work: `before` bytes were done

@@ -49,8 +49,9 @@ TEST_P(CliSaveCheck, RefusesAnImageThatBreaksACheckTheFilePassedUnlessForced)
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(slurp(file)[74] == 0x34, c.saves);
-    if (!c.saves)
+    if (!c.saves) {
         EXPECT_EQ(slurp(file), c.image);
+    }
     EXPECT_THAT(r.out, HasSubstr("sub vendor ID")) << "the changes are shown all the same";
 }
 
@@ -70,6 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CheckFailedOnTheFile", withUnknownDevice(),
                     {"apply", "PROFILE", "FILE", "--in-place"}, 0, "", true}),
     [](const auto& info) { return caseName(info.param.name); });
+
+TEST(CliBackup, NamesTheBackupAsTheFileWasNamed)
+{
+    TempDir dir;
+    write(dir, "card.rom", BiosBuilder().bytes());
+    const CliRun r = cliIn(dir, {"set", "card.rom", "--in-place", "--core-clock", "250"},
+                           "cd " + shellQuoted(dir.path().string()) + " && ");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Kept card.rom as it was in card.rom.bak.\n"));
+}
 
 TEST(CliBackup, InPlaceKeepsTheFileAsItWasOnceAndNeverReplacesABackup)
 {

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "image/fd.h"
 #include "image/filecalls.h"
 #include "image/imageops.h"
 
@@ -61,8 +62,6 @@ std::optional<unsigned> readHexFile(const fs::path& file)
 
 std::string cardPlace(const std::string& address) { return "the card at " + address; }
 
-std::string errnoText(int err) { return std::strerror(err); }
-
 bool writeSwitch(int fd, std::string_view text)
 {
     return fileCalls().pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
@@ -91,23 +90,6 @@ std::optional<std::string> readToEnd(int fd, ImageBytes& bytes)
     bytes.resize(got);
     return std::nullopt;
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 std::string unknownCardText(const std::string& address, const std::vector<CardRom>& cards)
 {

@@ -17,35 +17,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/fd.h"
 #include "image/filecalls.h"
 #include "image/imageops.h"
 
 namespace sorvane {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int close()
-    {
-        int rc = 0;
-        if (fd_ >= 0)
-            rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-std::string errnoText(int err) { return std::strerror(err); }
 
 mode_t currentUmask()
 {

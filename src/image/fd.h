@@ -1,0 +1,36 @@
+#pragma once
+// An open file descriptor that closes itself, and the system's words for an
+// errno value: what the file reading and writing code shares.
+
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+namespace sorvane {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes it now, so that a failed close can be told; 0 when it was closed already.
+    int close()
+    {
+        int rc = 0;
+        if (fd_ >= 0)
+            rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+inline std::string errnoText(int err) { return std::strerror(err); }
+
+}  // namespace sorvane

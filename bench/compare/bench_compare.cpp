@@ -60,7 +60,7 @@ struct Fixture {
         hex = std::make_unique<sorvane::HexWindow>(image, services.clipboard, services.messages);
         main->attachHexWindow(*hex);
         main->show();
-        main->loadFile(path);
+        main->file().loadFile(path);
         main->showHexWindow();
         QApplication::processEvents();
     }

@@ -51,7 +51,7 @@ struct Fixture {
         main = std::make_unique<MainWindow>(image, services.services);
         newHexWindow();
         main->show();
-        main->loadFile(path);
+        main->file().loadFile(path);
         main->showHexWindow();
         QApplication::processEvents();
     }

@@ -1,6 +1,6 @@
-// Sorvane: start-up creates the main window, the hex window and its search and
-// results windows, and shows the main window; the information dialogs are made
-// on first use. Closing the main window ends the program.
+// Sorvane: start-up creates and shows the main window; the hex window with its
+// search and results windows and the information dialogs are made on first use.
+// Closing the main window ends the program.
 
 #include <QApplication>
 #include <QStringList>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "app/quitafterpaint.h"
 #include "dialogs/aboutdialog.h"
@@ -94,12 +95,19 @@ int main(int argc, char** argv)
     sorvane::ByteStore image;
 
     sorvane::MainWindow mainWindow(image, services);
-    sorvane::HexWindow hexWindow(image, clipboard, messages);
-    mainWindow.attachHexWindow(hexWindow);
-    hexWindow.setPrompts(prompts);
-    sorvane::SearchWindow searchWindow(image, hexWindow, messages);
-    sorvane::ResultsWindow resultsWindow(hexWindow, clipboard, messages);
-    searchWindow.attachResultsWindow(resultsWindow);
+    // The hex window with its search and results windows is made the first time
+    // it is needed: nothing of it is on the first frame.
+    std::unique_ptr<sorvane::HexWindow> hexWindow;
+    std::unique_ptr<sorvane::SearchWindow> searchWindow;
+    std::unique_ptr<sorvane::ResultsWindow> resultsWindow;
+    mainWindow.attachHexWindow([&]() -> sorvane::HexWindow& {
+        hexWindow = std::make_unique<sorvane::HexWindow>(image, clipboard, messages);
+        hexWindow->setPrompts(prompts);
+        searchWindow = std::make_unique<sorvane::SearchWindow>(image, *hexWindow, messages);
+        resultsWindow = std::make_unique<sorvane::ResultsWindow>(*hexWindow, clipboard, messages);
+        searchWindow->attachResultsWindow(*resultsWindow);
+        return *hexWindow;
+    });
     // The information dialogs are made when the Info menu or the help button
     // first asks for them (owned by the main window): none is needed for the first frame.
     auto* parent = &mainWindow;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <functional>
+#include <type_traits>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopedValueRollback>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -31,12 +30,8 @@
 #include "hexview/hexlink.h"
 #include "hexview/hexwindow.h"
 #include "hexview/windowframe.h"
-#include "fields/savecheck.h"
-#include "image/cardrom.h"
-#include "image/fileio.h"
 #include "image/identify.h"
 #include "image/imageops.h"
-#include "image/savename.h"
 #include "image/version.h"
 #include "mainwindow/advancedinfotab.h"
 #include "mainwindow/appicon.h"
@@ -47,7 +42,6 @@
 #include "mainwindow/comparewindow.h"
 #include "mainwindow/devicedisplay.h"
 #include "mainwindow/indicatorlight.h"
-#include "mainwindow/longwork.h"
 #include "mainwindow/placement.h"
 #include "mainwindow/recentfiles.h"
 #include "mainwindow/signonedit.h"
@@ -59,8 +53,6 @@ namespace sorvane {
 namespace {
 
 constexpr const char* designCaption = "Sorvane";
-// Whether the first save over a file keeps it as NAME.bak; on unless turned off.
-constexpr const char* keepBackupKey = "saving/keepBackup";
 constexpr const char* noValue = "--";
 constexpr const char* nothingToCheckText = "Nothing to check: no image is loaded.";
 
@@ -129,7 +121,7 @@ QString shownText(const std::optional<std::string>& text)
 }  // namespace
 
 MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
-    : QMainWindow(parent), image_(image), services_(services), pciDevicesFolder_(pciDevicesFolder)
+    : QMainWindow(parent), image_(image), services_(services), file_(image, services, *this)
 {
     updateCaption();
     // Windows show the application's icon; one made without it shows its own.
@@ -146,6 +138,13 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
     buildWarnings(central);
     setCentralWidget(central);
     buildMenu();
+    file_.setPendingText(signOnText());
+    connect(&file_, &FileSession::imageReplaced, this, [this] { showNewImage(); });
+    connect(&file_, &FileSession::fileChanged, this, [this] {
+        showFileName();
+        showEditState();
+    });
+    connect(&file_, &FileSession::recentFilesChanged, this, [this] { fillRecentMenu(); });
     QCoreApplication::instance()->installEventFilter(new CheckImageKeyFilter(this));
     resize(495, 619);
 
@@ -289,29 +288,36 @@ void MainWindow::buildWarnings(QWidget* central)
 
 void MainWindow::buildMenu()
 {
+    // An item runs its handler, a member function of the window or of the file session.
     auto addItem = [this](QMenu* menu, const QString& caption, auto handler) {
         QAction* action = menu->addAction(caption);
-        connect(action, &QAction::triggered, this, [this, handler] { handle([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler] {
+            handle([&] {
+                if constexpr (std::is_invocable_v<decltype(handler), MainWindow*>)
+                    std::invoke(handler, this);
+                else
+                    std::invoke(handler, &file_);
+            });
+        });
         return action;
     };
     // Each title and item has a mnemonic: Alt+F opens File, then O is Open BIOS...
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    openAction = addItem(fileMenu, QStringLiteral("&Open BIOS..."), &MainWindow::openImage);
+    openAction = addItem(fileMenu, QStringLiteral("&Open BIOS..."), &FileSession::openImage);
     openAction->setShortcut(QKeySequence::Open);
     recentMenu = fileMenu->addMenu(QStringLiteral("Open &Recent"));
     fillRecentMenu();
-    openFromCardAction = addItem(fileMenu, QStringLiteral("Open from &Card..."), &MainWindow::openFromCard);
+    openFromCardAction = addItem(fileMenu, QStringLiteral("Open from &Card..."), &FileSession::openFromCard);
     compareAction = addItem(fileMenu, QStringLiteral("Compare &With..."), &MainWindow::compareWith);
     compareAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &MainWindow::saveImage);
+    saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &FileSession::saveImage);
     saveCurrentAction->setShortcut(QKeySequence::Save);
-    saveAction = addItem(fileMenu, QStringLiteral("Save &BIOS..."), &MainWindow::saveImageAs);
+    saveAction = addItem(fileMenu, QStringLiteral("Save &BIOS..."), &FileSession::saveImageAs);
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     keepBackupAction = fileMenu->addAction(QStringLiteral("&Keep a Backup of the Original"));
     keepBackupAction->setCheckable(true);
-    keepBackupAction->setChecked(QSettings().value(QString::fromLatin1(keepBackupKey), true).toBool());
-    connect(keepBackupAction, &QAction::toggled, this,
-            [](bool on) { QSettings().setValue(QString::fromLatin1(keepBackupKey), on); });
+    keepBackupAction->setChecked(file_.keepsBackup());
+    connect(keepBackupAction, &QAction::toggled, &file_, &FileSession::setKeepsBackup);
     fileMenu->addSeparator();
     exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
     exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -342,7 +348,22 @@ void MainWindow::buildMenu()
             action->setShortcutContext(Qt::ApplicationShortcut);
 }
 
-void MainWindow::attachHexWindow(HexWindow& hexWindow)
+// ---- the hex window ----------------------------------------------------------
+
+void MainWindow::attachHexWindow(HexWindow& hexWindow) { joinHexWindow(hexWindow); }
+
+void MainWindow::attachHexWindow(std::function<HexWindow&()> make) { makeHexWindow_ = std::move(make); }
+
+HexWindow* MainWindow::hexWindow()
+{
+    if (!hexWindow_ && makeHexWindow_)
+        joinHexWindow(std::exchange(makeHexWindow_, nullptr)());
+    return hexWindow_;
+}
+
+HexLink* MainWindow::hexLink() { return hexWindow() ? hexLink_.get() : nullptr; }
+
+void MainWindow::joinHexWindow(HexWindow& hexWindow)
 {
     hexWindow_ = &hexWindow;
     hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
@@ -356,142 +377,32 @@ void MainWindow::attachHexWindow(HexWindow& hexWindow)
         handle([this] { followBytes(); });
         showEditState();
     });
+    // Made after an image was loaded or a comparison began, it starts with them.
+    if (file_.loaded())
+        hexWindow.showNewImage();
+    if (compareWindow_)
+        hexWindow.setComparison(&compareWindow_->comparison());
 }
 
-QStringList MainWindow::biosFilters()
+// ---- the file ----------------------------------------------------------------
+
+PendingText MainWindow::signOnText()
 {
-    return {QStringLiteral("BIOS images (*.bin *.rom *.BIN *.ROM *.img)"), QStringLiteral("XGI BIOS Files (*.bin)"),
-            QStringLiteral("XGI BIOS Files (*.rom)"), QStringLiteral("All files (*)")};
+    return {[this] { return signOnPending(); }, [this] { return bootTab()->applySignOn(); },
+            [this] { bootTab()->readSignOnText(); }};
 }
 
-// ---- opening -----------------------------------------------------------------
-
-namespace {
-
-// Text that stood for a file name with bytes no character stands for: those
-// bytes became U+FFFD on the way and the name no longer leads to the file.
-bool nameLostBytes(const QString& fileName) { return fileName.contains(QChar::ReplacementCharacter); }
-
-std::string nameLostBytesText(const QString& fileName)
+void MainWindow::showNewImage()
 {
-    return std::string(cantOpenText) + "\nThe name " + fileName.toStdString() +
-           " holds bytes that are not text in this system's encoding; rename the file or open it from the command line.";
-}
-
-}  // namespace
-
-void MainWindow::loadFile(const QString& fileName)
-{
-    if (nameLostBytes(fileName)) {
-        services_.messages.show(nameLostBytesText(fileName));
-        return;
-    }
-    loadPath(QFile::encodeName(fileName), fileName);
-}
-
-void MainWindow::loadPath(const QByteArray& path, const QString& shown)
-{
-    if (!settleInterruptedSave(path, shown))
-        return;
-    // The whole file is read before anything is replaced: a failed or cancelled
-    // read changes nothing. The image is replaced here, on the GUI thread.
-    std::optional<ReadResult> read = readWholeFile(path, shown);
-    if (!read)
-        return;
-    takeImage(std::move(read->bytes));
-    currentStamp_ = read->stamp;
-    afterLoadRefresh(path, shown);
-    showEditState();
-}
-
-void MainWindow::takeImage(ImageBytes bytes)
-{
-    image_.load(std::move(bytes));
-    savedOver_.clear();
-    loaded_ = true;
     if (hexWindow_) {
         // The status bar belongs to the new image, also when the window is hidden.
         hexWindow_->showNewImage();
         if (hexWindow_->isVisible())
             refreshHexWindow();
     }
-}
-
-void MainWindow::openFromCard()
-{
-    if (!mayLeaveImage())
-        return;
-    const std::vector<CardRom> cards = listCardRoms(pciDevicesFolder_);
-    if (cards.empty()) {
-        services_.messages.show(noCardText);
-        return;
-    }
-    QStringList items;
-    for (const CardRom& card : cards)
-        items << QString::fromStdString(cardText(card));
-    const std::optional<int> chosen = services_.prompts.chooseItem(
-        this, QStringLiteral("Open from Card"), QStringLiteral("Read the video BIOS of which graphics card?"), items);
-    if (!chosen)
-        return;
-    const std::string address = cards[static_cast<std::size_t>(*chosen)].address;
-    CardRead read = readCardRom(address, pciDevicesFolder_);
-    if (!read.ok()) {
-        services_.messages.show(read.error);
-        return;
-    }
-    takeImage(std::move(read.bytes));
-    // In no file yet: the name is only offered when it is first saved.
-    currentPath_.clear();
-    currentStamp_ = {};
-    currentFile_ = QString::fromStdString(cardFileName(address));
-    showFileName(QStringLiteral("%1 (read from the card, not saved yet)").arg(currentFile_));
-    updateCaption();
+    showFileName();
     readNewImage();
     showEditState();
-}
-
-std::optional<ReadResult> MainWindow::readWholeFile(const QByteArray& path, const QString& shown)
-{
-    ReadResult read;
-    runWithProgress(this, QStringLiteral("Reading %1...").arg(QFileInfo(shown).fileName()),
-                    [&](const Progress& progress) { read = readImageFile(path.toStdString(), progress); });
-    if (read.cancelled)
-        return std::nullopt;  // the user's own choice: nothing to tell
-    if (!read.ok()) {
-        services_.messages.show(read.error);
-        return std::nullopt;
-    }
-    return read;
-}
-
-bool MainWindow::settleInterruptedSave(const QByteArray& path, const QString& shown)
-{
-    const std::optional<std::string> copy = interruptedSaveCopy(path.toStdString());
-    if (!copy)
-        return true;
-    const QString question =
-        QStringLiteral("A save of %1 was interrupted. The content it had before is kept in %2.\n\n"
-                       "Restore that content, or keep the file as it is now (the copy is then removed)?")
-            .arg(QFileInfo(shown).fileName(),
-                 QFileInfo(QFile::decodeName(QByteArray::fromStdString(*copy))).absoluteFilePath());
-    const QStringList answers{QStringLiteral("Restore"), QStringLiteral("Keep the File As It Is"),
-                              QStringLiteral("Cancel")};
-    switch (services_.prompts.choose(this, question, answers)) {
-    case 0:
-        if (const std::optional<std::string> error = restoreOldContent(path.toStdString())) {
-            services_.messages.show(*error);
-            return false;
-        }
-        return true;
-    case 1: discardOldContent(path.toStdString()); return true;
-    default: return false;
-    }
-}
-
-void MainWindow::afterLoadRefresh(const QByteArray& path, const QString& shown)
-{
-    setCurrentFile(path, shown);
-    readNewImage();
 }
 
 void MainWindow::readNewImage()
@@ -504,30 +415,20 @@ void MainWindow::readNewImage()
     readActiveTab();
 }
 
-void MainWindow::showFileName(const QString& fileName)
+void MainWindow::showFileName()
 {
-    fileNameLabel->setText(fileName);
-    fileNameLabel->setToolTip(fileName);  // the label may be too narrow for a long path
-}
-
-void MainWindow::setCurrentFile(const QByteArray& path, const QString& shown)
-{
-    currentPath_ = path;
-    currentFile_ = shown;
-    showFileName(shown);
-    // The recent files are text: a name that is not cannot be offered again.
-    if (!nameLostBytes(shown))
-        RecentFiles().add(QFileInfo(shown).absoluteFilePath());
-    fillRecentMenu();
+    const QString name = file_.shownName();
+    fileNameLabel->setText(name);
+    fileNameLabel->setToolTip(name);  // the label may be too narrow for a long path
     updateCaption();
 }
 
 void MainWindow::updateCaption()
 {
     const QString program = QString::fromLatin1(designCaption) + ' ' + QString::fromLatin1(programVersion);
+    const QString& file = file_.currentFile();
     // "[*]" shows as "*" while the image has unsaved changes.
-    setWindowTitle(currentFile_.isEmpty() ? program
-                                          : QFileInfo(currentFile_).fileName() + QStringLiteral("[*] — ") + program);
+    setWindowTitle(file.isEmpty() ? program : QFileInfo(file).fileName() + QStringLiteral("[*] — ") + program);
 }
 
 void MainWindow::fillRecentMenu()
@@ -537,41 +438,18 @@ void MainWindow::fillRecentMenu()
     for (const QString& file : files) {
         // A "&" in a path is shown as it is, not taken for a mnemonic.
         QAction* action = recentMenu->addAction(QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        connect(action, &QAction::triggered, this, [this, file] { handle([&] { openRecent(file); }); });
+        connect(action, &QAction::triggered, this, [this, file] { handle([&] { file_.openRecent(file); }); });
     }
     recentMenu->addSeparator();
     clearRecentAction = recentMenu->addAction(QStringLiteral("&Clear List"));
-    connect(clearRecentAction, &QAction::triggered, this, [this] { handle([this] { clearRecentFiles(); }); });
+    connect(clearRecentAction, &QAction::triggered, this, [this] { handle([this] { file_.clearRecentFiles(); }); });
     recentMenu->setEnabled(!files.isEmpty());
-}
-
-void MainWindow::clearRecentFiles()
-{
-    RecentFiles().clear();
-    fillRecentMenu();
-}
-
-void MainWindow::openRecent(const QString& fileName)
-{
-    if (!QFileInfo::exists(fileName)) {
-        RecentFiles().remove(fileName);
-        fillRecentMenu();
-        services_.messages.show("The file " + fileName.toStdString() + " no longer exists.");
-        return;
-    }
-    if (mayLeaveImage())
-        loadFile(fileName);
-}
-
-QString MainWindow::dialogFolder() const
-{
-    return currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
 }
 
 void MainWindow::openStartupFile()
 {
     if (!startupFile_.isEmpty())
-        loadPath(startupFile_, QFile::decodeName(startupFile_));
+        file_.loadPath(startupFile_, QFile::decodeName(startupFile_));
     if (!startupCompareFile_.isEmpty())
         compareWithPath(startupCompareFile_, QFile::decodeName(startupCompareFile_));
 }
@@ -597,53 +475,50 @@ void MainWindow::dropEvent(QDropEvent* event)
 {
     event->acceptProposedAction();
     bool mayGo = false;
-    handle([&] { mayGo = mayLeaveImage(); });  // asked once for the whole drop
+    handle([&] { mayGo = file_.mayLeaveImage(); });  // asked once for the whole drop
     if (!mayGo)
         return;
     // Each dropped file is opened in turn; the last one that opens stays loaded.
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
             const QString path = url.toLocalFile();
-            handle([&] { loadFile(path); });
+            handle([&] { file_.loadFile(path); });
         }
     }
 }
 
-void MainWindow::openImage()
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!mayLeaveImage())
+    // Unsaved changes are saved or given up first; a cancel or a failed save
+    // keeps the window and the image.
+    bool mayGo = false;
+    handle([&] { mayGo = file_.mayLeaveImage(); });
+    if (!mayGo) {
+        event->ignore();
         return;
-    const auto choice = services_.dialogs.openFile(this, dialogFolder(), biosFilters(), openFilterEntry);
-    if (!choice)
-        return;
-    // The next dialog opens in the folder of the chosen file.
-    QDir::setCurrent(QFileInfo(choice->path).absolutePath());
-    loadFile(choice->path);
+    }
+    // Closing the main window ends the program, whatever other windows are open.
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
 }
 
 // ---- comparing ---------------------------------------------------------------
 
 void MainWindow::compareWith()
 {
-    if (!loaded_) {
+    if (!file_.loaded()) {
         services_.messages.show("Open a BIOS image first: Compare With... compares it with another one.");
         return;
     }
-    const auto choice = services_.dialogs.openFile(this, dialogFolder(), biosFilters(), openFilterEntry);
-    if (!choice)
-        return;
-    if (nameLostBytes(choice->path)) {
-        services_.messages.show(nameLostBytesText(choice->path));
-        return;
-    }
-    compareWithPath(QFile::encodeName(choice->path), choice->path);
+    if (const std::optional<FileName> chosen = file_.chooseFileToOpen())
+        compareWithPath(chosen->path, chosen->shown);
 }
 
 void MainWindow::compareWithPath(const QByteArray& path, const QString& shown)
 {
-    if (!loaded_)
+    if (!file_.loaded())
         return;
-    std::optional<ReadResult> read = readWholeFile(path, shown);
+    std::optional<ReadResult> read = file_.readWholeFile(path, shown);
     if (!read)
         return;
     endComparison();  // one comparison at a time: the last one's image goes first
@@ -683,72 +558,21 @@ void MainWindow::endComparison()
 
 void MainWindow::showComparedBytes(ByteRange range)
 {
-    if (!hexWindow_ || range.pos >= image_.byteCount())
+    HexWindow* hex = hexWindow();
+    if (!hex || range.pos >= image_.byteCount())
         return;
-    if (!hexWindow_->isVisible())
+    if (!hex->isVisible())
         showHexWindow();
     range.count = std::min<Pos>(range.count, image_.byteCount() - range.pos);
-    hexWindow_->markField(range);
-    hexWindow_->hexEditor->moveCaret(range.pos, CaretOrigin::Start);
-    hexWindow_->hexEditor->redraw();
-    hexWindow_->updateStatusBar();
+    hex->markField(range);
+    hex->hexEditor->moveCaret(range.pos, CaretOrigin::Start);
+    hex->hexEditor->redraw();
+    hex->updateStatusBar();
     // The keyboard stays in the list, for the next row or Enter.
     if (compareWindow_)
         compareWindow_->activateWindow();
 }
 
-// ---- saving ------------------------------------------------------------------
-
-bool MainWindow::saveImage()
-{
-    if (!settleSignOn())
-        return false;
-    if (currentPath_.isEmpty() || image_.empty())
-        return saveImageAs();
-    return saveTo(currentPath_, currentFile_);
-}
-
-bool MainWindow::saveImageAs()
-{
-    if (image_.empty()) {
-        services_.messages.show(loaded_ ? emptyImageText : nothingToSaveText);
-        return false;
-    }
-    if (!settleSignOn())
-        return false;
-    // The dialog starts in the current file's folder with its name filled in.
-    QString start = currentFile_.isEmpty() ? dialogFolder() : QFileInfo(currentFile_).absoluteFilePath();
-    int filterIndex = saveFilterEntry;
-    for (;;) {
-        const auto choice = services_.dialogs.saveFile(this, start, biosFilters(), filterIndex);
-        if (!choice)
-            return false;
-        const QString target =
-            QString::fromStdString(saveFileName(choice->path.toStdString(), choice->filterIndex));
-        QDir::setCurrent(QFileInfo(choice->path).absolutePath());
-        if (nameLostBytes(target)) {
-            services_.messages.show(cantSavePrefix + target.toStdString() +
-                                    "\nThe name holds characters this system cannot store in a file name.");
-            return false;
-        }
-        // The question is about the name that is written, which the extension
-        // rule may have made after the dialog closed.
-        if (mayReplace(target))
-            return saveTo(QFile::encodeName(target), target);
-        // Not replaced: the dialog again, with the name as typed.
-        start = choice->path;
-        filterIndex = choice->filterIndex;
-    }
-}
-
-bool MainWindow::mayReplace(const QString& target)
-{
-    if (!QFileInfo::exists(target))
-        return true;
-    const QString question =
-        QStringLiteral("%1 already exists. Do you want to replace it?").arg(QFileInfo(target).fileName());
-    return services_.prompts.choose(this, question, {QStringLiteral("Replace"), QStringLiteral("Cancel")}) == 0;
-}
 
 bool MainWindow::signOnPending() const
 {
@@ -756,128 +580,6 @@ bool MainWindow::signOnPending() const
     return boot && boot->signOnPending();
 }
 
-bool MainWindow::settleSignOn()
-{
-    if (!signOnPending())
-        return true;
-    enum Answer { apply, discard, cancel };
-    const int answer = services_.prompts.choose(this, QStringLiteral("The sign-on text is not applied yet. Apply it?"),
-                                                {QStringLiteral("Apply"), QStringLiteral("Discard"), QStringLiteral("Cancel")});
-    BootTab* boot = madePage<BootTab>(bootPage);
-    switch (answer) {
-    case apply: return boot->applySignOn();  // refused: the caller stops
-    case discard:
-        boot->readSignOnText();
-        return true;
-    default: return false;
-    }
-}
-
-namespace {
-
-// Two names of the same place, however they were written.
-bool sameName(const QByteArray& a, const QByteArray& b)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    return a == b || fs::absolute(a.toStdString(), ec).lexically_normal() ==
-                         fs::absolute(b.toStdString(), ec).lexically_normal();
-}
-
-}  // namespace
-
-bool MainWindow::mayReplaceOnDisk(const QByteArray& path)
-{
-    if (currentPath_.isEmpty() || !sameName(path, currentPath_))
-        return true;
-    const FileStamp now = fileStamp(path.toStdString());
-    if (now == currentStamp_)
-        return true;
-    const QString name = QFileInfo(currentFile_).fileName();
-    const QString question =
-        now.exists ? QStringLiteral("%1 was changed on disk by another program since it was loaded or last saved. "
-                                    "Replace it with this image?")
-                         .arg(name)
-                   : QStringLiteral("%1 is no longer on disk: another program moved or removed it since it was "
-                                    "loaded or last saved. Save this image under its name again?")
-                         .arg(name);
-    const QStringList answers{now.exists ? QStringLiteral("Replace") : QStringLiteral("Save"),
-                              QStringLiteral("Cancel")};
-    return services_.prompts.choose(this, question, answers) == 0;
-}
-
-bool MainWindow::mayBreakChecks()
-{
-    const std::vector<std::string> broken = checksBrokenSinceLoad(image_);
-    if (broken.empty())
-        return true;
-    return services_.prompts.chooseCautiously(this, QString::fromStdString(saveAnywayQuestion(broken)),
-                                              {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")}) == 0;
-}
-
-Backup MainWindow::backupFor(const std::string& target) const
-{
-    return keepBackupAction->isChecked() ? savedOver_.backupFor(target) : Backup::No;
-}
-
-bool MainWindow::saveTo(const QByteArray& path, const QString& shown)
-{
-    if (!mayReplaceOnDisk(path) || !mayBreakChecks())
-        return false;
-    // Only the write runs on the worker thread; the image changes here. A cancelled
-    // save is a failed one: the file stays as it was, and the message says so.
-    const std::string target = path.toStdString();
-    const Backup backup = backupFor(target);
-    const SaveResult result = saveImageFileWith(image_, target, [&](std::span<const std::uint8_t> bytes) {
-        WriteOutcome outcome;
-        runWithProgress(this, QStringLiteral("Saving %1...").arg(QFileInfo(shown).fileName()), [&](const Progress& progress) {
-            outcome = writeFileAtomically(target, bytes, progress, backup);
-        });
-        return outcome;
-    });
-    if (result.stamp.exists && (result.ok() || sameName(path, currentPath_)))
-        currentStamp_ = result.stamp;  // written here: no other program's change
-    if (result.ok()) {
-        savedOver_.saved(target);
-        setCurrentFile(path, shown);
-    }
-    // The checksum byte is stored even when the write fails: the caption, the
-    // light and the figures show the bytes before the message box does.
-    showEditState();
-    services_.messages.show(result.message);
-    return result.ok();
-}
-
-bool MainWindow::mayLeaveImage()
-{
-    // The sign-on text first: applying it is an unsaved change of its own.
-    if (!settleSignOn())
-        return false;
-    if (!imageUnsaved())
-        return true;
-    const QString name = currentFile_.isEmpty() ? QStringLiteral("the image") : QFileInfo(currentFile_).fileName();
-    switch (services_.prompts.askSaveChanges(this, QStringLiteral("Save changes to %1?").arg(name))) {
-    case SaveAnswer::Save: return saveImage();
-    case SaveAnswer::Discard: return true;
-    case SaveAnswer::Cancel: break;
-    }
-    return false;
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    // Unsaved changes are saved or given up first; a cancel or a failed save
-    // keeps the window and the image.
-    bool mayGo = false;
-    handle([&] { mayGo = mayLeaveImage(); });
-    if (!mayGo) {
-        event->ignore();
-        return;
-    }
-    // Closing the main window ends the program, whatever other windows are open.
-    QMainWindow::closeEvent(event);
-    QCoreApplication::quit();
-}
 
 // ---- identification and integrity --------------------------------------------
 
@@ -945,7 +647,7 @@ void MainWindow::rescan()
 
 void MainWindow::showHexWindow()
 {
-    if (image_.referenceSize() == 0 || !hexWindow_)
+    if (image_.referenceSize() == 0 || !hexWindow())
         return;
     placeWindowPair();
     hexWindow_->hexEditor->setEnabled(true);
@@ -956,7 +658,7 @@ void MainWindow::showHexWindow()
 
 void MainWindow::showCheckImageWindow()
 {
-    if (!loaded_) {
+    if (!file_.loaded()) {
         services_.messages.show(nothingToCheckText);
         return;
     }
@@ -970,7 +672,7 @@ void MainWindow::showCheckImageWindow()
 
 void MainWindow::showCheckedBytes(ByteRange bytes)
 {
-    if (!hexWindow_ || !hexLink_)
+    if (!hexLink())
         return;
     if (!hexWindow_->isVisible()) {
         showHexWindow();
@@ -1000,15 +702,10 @@ void MainWindow::refreshChangedMarks(StepJoin join)
     showEditState();
 }
 
-bool MainWindow::imageUnsaved() const
-{
-    return image_.hasUnsavedChanges() || (loaded_ && currentPath_.isEmpty());
-}
-
 void MainWindow::showEditState()
 {
     const bool signOnTyped = signOnPending();
-    setWindowModified(imageUnsaved() || signOnTyped);
+    setWindowModified(file_.imageUnsaved() || signOnTyped);
     // The compared rows follow whatever changed the bytes.
     if (compareWindow_)
         compareWindow_->followImage();
@@ -1016,7 +713,7 @@ void MainWindow::showEditState()
     redoAction->setEnabled(image_.canRedo());
     // The texts, the device, the light and the figures show the bytes as they
     // stand, whatever changed them.
-    if (loaded_) {
+    if (file_.loaded()) {
         readIdentification();
         checkIntegrity();
     }
@@ -1066,14 +763,18 @@ void MainWindow::refreshHexWindow()
 
 void MainWindow::previewField(Pos pos, Pos len)
 {
-    if (hexLink_ && !followingBytes_)
-        hexLink_->previewField(pos, len);
+    if (followingBytes_)
+        return;
+    if (HexLink* link = hexLink())
+        link->previewField(pos, len);
 }
 
 void MainWindow::highlightField(Pos pos, Pos len, CaretMove move)
 {
-    if (hexLink_ && !followingBytes_)
-        hexLink_->highlightField(pos, len, move);
+    if (followingBytes_)
+        return;
+    if (HexLink* link = hexLink())
+        link->highlightField(pos, len, move);
 }
 
 // ---- the information dialogs ------------------------------------------------

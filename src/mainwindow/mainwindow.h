@@ -1,7 +1,8 @@
 #pragma once
-// The main window: the information group, the tab pages with their editors, the
-// menu, and opening and saving files. The working image (with the file as loaded
-// beside it) is shared with the hex window.
+// The main window: the information group, the tab pages with their editors and
+// the menu, wired to the image's file (FileSession) and to the hex, compare and
+// Check Image windows. The working image (with the file as loaded beside it) is
+// shared with the hex window.
 
 #include <QMainWindow>
 #include <QString>
@@ -14,10 +15,9 @@
 #include <vector>
 
 #include "image/bytestore.h"
-#include "image/fileio.h"
 #include "image/identify.h"
-#include "image/savename.h"
 #include "mainwindow/editorhost.h"
+#include "mainwindow/filesession.h"
 #include "services/services.h"
 
 class QAction;
@@ -82,8 +82,13 @@ public:
     MainWindow(ByteStore& image, Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up: the hex window is created after the main window and joins here.
+    // The hex window, ready-made: it joins now.
     void attachHexWindow(HexWindow& hexWindow);
+    // Start-up: the hex window is made the first time it is needed (shown, a
+    // field previewed, a compared or checked row shown), not for the first frame.
+    void attachHexWindow(std::function<HexWindow&()> make);
+    // The hex window when it has been made (or given), else nullptr.
+    HexWindow* madeHexWindow() const { return hexWindow_; }
     // Start-up: so are the information dialogs (or what makes them on first use).
     void attachInfoDialogs(InfoDialogs dialogs) { infoDialogs_ = std::move(dialogs); }
     // The file named on the command line, opened when the window is first shown.
@@ -92,19 +97,8 @@ public:
     // The file to compare with, named after --compare: opened after the startup file.
     void setStartupCompareFile(const QByteArray& path) { startupCompareFile_ = path; }
 
-    // Opening and saving. A name that came through text (a dialog, a drop, the
-    // recent files) and lost bytes on the way is refused with a message.
-    void loadFile(const QString& fileName);
-    // The same for a name as the file system's bytes, shown as `shown`.
-    void loadPath(const QByteArray& path, const QString& shown);
-    void openImage();
-    // File > Open from Card...: the ROM of a graphics card picked from the list of
-    // display controllers that have one, as a new image in no file yet (Save asks
-    // for a name).
-    void openFromCard();
-    // Tests only: a made-up folder in place of the system's /sys/bus/pci/devices.
-    void setPciDevicesFolder(std::string folder) { pciDevicesFolder_ = std::move(folder); }
-    void openRecent(const QString& fileName);
+    // Opening and saving, the recent files and the questions before an image goes.
+    FileSession& file() { return file_; }
     // File > Compare With...: another image, read with the checks and messages of
     // Open and never written, beside this one in the compare window. The image
     // being edited stays the one that is saved.
@@ -112,13 +106,6 @@ public:
     void compareWithPath(const QByteArray& path, const QString& shown);
     // The open compare window; nullptr when nothing is compared.
     CompareWindow* compareWindow() const { return compareWindow_; }
-    // Open Recent > Clear List: the kept list is emptied.
-    void clearRecentFiles();
-    // Save: to the file open now, without a dialog (the dialog when there is none).
-    // Both answer true when the image was saved. A sign-on text typed but not
-    // applied is asked about first; Save BIOS... asks before it replaces a file.
-    bool saveImage();
-    bool saveImageAs();
     void showHexWindow();
     // Tools > Check Image: the checks of the image as it stands, in a window that
     // follows every change; made the first time it is asked for.
@@ -134,8 +121,6 @@ public:
     // memo back to the text the image holds.
     void undo();
     void redo();
-    // The file loaded last or saved last; empty before the first load.
-    const QString& currentFile() const { return currentFile_; }
 
     // The information dialogs: shown, or brought to the front when already open.
     void showAboutDialog();
@@ -166,13 +151,6 @@ public:
     VoltageTab* voltageTab();
     TimingTab* timingTab();
     BootTab* bootTab();
-
-    // The open and save dialogs' filters (entries as in image/savename.h), and the
-    // entry selected when they open: the open dialog shows every usual name of a
-    // dump; the save dialog keeps the .rom entry, so a bare name still gets ".rom".
-    static QStringList biosFilters();
-    static constexpr int openFilterEntry = biosImagesFilterEntry;
-    static constexpr int saveFilterEntry = romFilterEntry;
 
     // Controls, named as on the window's design.
     QGroupBox* infoGroup;
@@ -229,9 +207,11 @@ protected:
 
 private:
     void openStartupFile();
-    // Reads a whole file with the progress of a long read; none when it was
-    // cancelled or failed (the message shown).
-    std::optional<ReadResult> readWholeFile(const QByteArray& path, const QString& shown);
+    // The hex window, made now if it has not been; nullptr when none was attached.
+    HexWindow* hexWindow();
+    void joinHexWindow(HexWindow& hexWindow);
+    // The link to the hex window, which is made for it.
+    HexLink* hexLink();
     // The compare window's row: its bytes marked in the hex window, the caret there.
     void showComparedBytes(ByteRange range);
     void endComparison();
@@ -244,16 +224,13 @@ private:
     // The page on the tab when it has been made, else nullptr (nothing is made).
     template <class Page>
     Page* madePage(int index) const;
-    // The read bytes become the image: the file as loaded, nothing to undo.
-    void takeImage(ImageBytes bytes);
-    void afterLoadRefresh(const QByteArray& path, const QString& shown);
+    // New bytes from a file or a card: the hex window, the file's name, the texts,
+    // the light and the pages.
+    void showNewImage();
     // The texts, the light and the pages of a new image.
     void readNewImage();
-    // Unsaved changes, or an image in no file yet (read from a card).
-    bool imageUnsaved() const;
-    void showFileName(const QString& fileName);
-    // The file becomes the current one: caption, recent files, the dialogs' folder.
-    void setCurrentFile(const QByteArray& path, const QString& shown);
+    // The file's name in the information group and the caption.
+    void showFileName();
     void updateCaption();
     // The caption's unsaved mark, what Undo and Redo can do, the identification,
     // the light and the figures.
@@ -265,32 +242,9 @@ private:
     void followBytes();
     // A sign-on text typed but not applied.
     bool signOnPending() const;
-    // Before a save or before the image goes: "The sign-on text is not applied
-    // yet. Apply it?" Apply, Discard or Cancel; true when the caller may go on
-    // (applied, or given up).
-    bool settleSignOn();
-    // Before Save BIOS... writes over a file that exists: "NAME already exists. Do
-    // you want to replace it?" True when it may.
-    bool mayReplace(const QString& target);
+    // The sign-on text as the file session asks about it before a save or a new image.
+    PendingText signOnText();
     void fillRecentMenu();
-    // Before the image is closed or replaced: with unsaved changes, asks
-    // "Save changes to NAME?". True when the image may go (saved or discarded).
-    bool mayLeaveImage();
-    // Writes the image to a file; true when it was saved.
-    bool saveTo(const QByteArray& path, const QString& shown);
-    // Before the current file is written over: when another program changed or
-    // removed it since it was loaded or saved here, asks whether to replace it.
-    bool mayReplaceOnDisk(const QByteArray& path);
-    // Before a save: when the image fails a ROM check the file as loaded passed,
-    // asks "... Save anyway?" (Cancel the default). True when it may be saved.
-    bool mayBreakChecks();
-    // Whether the save to `target` first keeps the file there as NAME.bak.
-    Backup backupFor(const std::string& target) const;
-    // Before a file is read: when a save in place was cut off and left the file's
-    // old content beside it, offers to restore it. False when nothing is to be opened.
-    bool settleInterruptedSave(const QByteArray& path, const QString& shown);
-    // Where the open and save dialogs start: the current file's folder.
-    QString dialogFolder() const;
     // Runs one event handler; an error it raises is shown and the program goes on.
     template <class F>
     void handle(F&& handler)
@@ -300,6 +254,8 @@ private:
 
     ByteStore& image_;
     Services& services_;
+    FileSession file_;
+    std::function<HexWindow&()> makeHexWindow_;
     HexWindow* hexWindow_ = nullptr;
     std::unique_ptr<HexLink> hexLink_;
     InfoDialogs infoDialogs_;
@@ -308,14 +264,8 @@ private:
     QByteArray startupFile_;
     QByteArray startupCompareFile_;
     CompareWindow* compareWindow_ = nullptr;
-    QString currentFile_;       // the current file's name as shown
-    QByteArray currentPath_;    // and as the file system's bytes
-    FileStamp currentStamp_;    // and as it was on disk when loaded or saved here
-    SavedOver savedOver_;       // the files saved over since the image was loaded
     bool shown_ = false;
     bool followingBytes_ = false;  // followBytes() is reading the page
-    bool loaded_ = false;  // a file has been loaded, maybe an empty one
-    std::string pciDevicesFolder_;
 };
 
 }  // namespace sorvane

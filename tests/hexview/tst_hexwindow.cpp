@@ -64,7 +64,7 @@ struct Program : sorvane::test::EditorWindows {
     }
     Program()
     {
-        main.loadFile(write("first.rom", sorvane::test::BiosBuilder().balanced()));
+        main.file().loadFile(write("first.rom", sorvane::test::BiosBuilder().balanced()));
         main.show();
         main.hexViewAction->trigger();
         activate(hex);
@@ -995,7 +995,7 @@ private slots:
         app.hex.markField({0x20, 2});
         app.hex.hitMarks().mark(std::vector<Pos>{0x40}, 2);
 
-        app.main.loadFile(app.write("second.rom", sorvane::test::BiosBuilder(4096).balanced()));
+        app.main.file().loadFile(app.write("second.rom", sorvane::test::BiosBuilder(4096).balanced()));
 
         QCOMPARE(app.image.byteCount(), 4096);
         QVERIFY(!editor->hasSelection());
@@ -1033,7 +1033,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         file.close();
-        app.main.loadFile(file.fileName());
+        app.main.file().loadFile(file.fileName());
         app.main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app.main));
         const QSize wanted = app.main.size();

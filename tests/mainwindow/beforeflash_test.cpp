@@ -36,8 +36,8 @@ bool exists(const QString& file) { return std::filesystem::exists(QFile::encodeN
 // The file loaded and `digits` typed at `pos` in the hex window.
 void typeAt(App& app, const QString& file, Pos pos, const QString& digits)
 {
-    if (app.main.currentFile() != file)
-        app.main.loadFile(file);
+    if (app.main.file().currentFile() != file)
+        app.main.file().loadFile(file);
     app.main.show();
     app.main.hexViewAction->trigger();
     app.hex.hexEditor->setFocus();
@@ -136,7 +136,7 @@ private slots:
 
         // Opened again, its first save keeps it as it was then.
         const Bytes reopened = bytesOf(card);
-        app.main.loadFile(card);
+        app.main.file().loadFile(card);
         typeAt(app, card, 0x3000, "33");
         app.main.saveCurrentAction->trigger();
         QCOMPARE(bytesOf(card + ".bak"), reopened);

@@ -86,7 +86,7 @@ class CheckImageTest : public QObject {
     CheckImageWindow* openChecks(EditorWindows& app, const Bytes& bytes)
     {
         app.main.show();
-        app.main.loadFile(dir_.writeFile("card.rom", bytes));
+        app.main.file().loadFile(dir_.writeFile("card.rom", bytes));
         app.main.activateWindow();
         if (!QTest::qWaitForWindowActive(&app.main))
             return nullptr;
@@ -127,7 +127,7 @@ private slots:
     {
         EditorWindows app;
         app.main.show();
-        app.main.loadFile(dir_.writeFile("card.rom", BiosBuilder().romHeader().bytes()));
+        app.main.file().loadFile(dir_.writeFile("card.rom", BiosBuilder().romHeader().bytes()));
         app.main.hexViewAction->trigger();
         app.hex.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.hex));
@@ -154,7 +154,7 @@ private slots:
         EditorWindows app;
         auto* field = new ClaimingField(app.main.infoGroup);
         app.main.show();
-        app.main.loadFile(dir_.writeFile("card.rom", BiosBuilder().romHeader().bytes()));
+        app.main.file().loadFile(dir_.writeFile("card.rom", BiosBuilder().romHeader().bytes()));
         app.main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.main));
         field->show();

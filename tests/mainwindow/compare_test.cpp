@@ -67,7 +67,7 @@ class CompareTest : public QObject {
     CompareWindow* compare(EditorWindows& app)
     {
         app.main.show();
-        app.main.loadFile(dir_.writeFile("mine.rom", mine_));
+        app.main.file().loadFile(dir_.writeFile("mine.rom", mine_));
         app.fake.dialogs.openAnswers.push_back({dir_.writeFile("theirs.rom", theirs_), 1});
         app.main.compareAction->trigger();
         return app.main.compareWindow();
@@ -107,7 +107,7 @@ private slots:
         window->differencesOnlyCheckBox->click();
         QCOMPARE(window->rowTable->model()->rowCount(), static_cast<int>(knownFields.size()) + 2);
         // The file being edited stays the current one; the other is not written.
-        QVERIFY(app.main.currentFile().endsWith("mine.rom"));
+        QVERIFY(app.main.file().currentFile().endsWith("mine.rom"));
         QCOMPARE(slurp(QFile::encodeName(dir_.filePath("theirs.rom")).toStdString()), theirs_);
         QVERIFY(!app.main.isWindowModified());
     }
@@ -118,7 +118,7 @@ private slots:
         app.main.setStartupFile(QFile::encodeName(dir_.writeFile("mine.rom", mine_)));
         app.main.setStartupCompareFile(QFile::encodeName(dir_.writeFile("theirs.rom", theirs_)));
         app.main.show();
-        QVERIFY(app.main.currentFile().endsWith("mine.rom"));
+        QVERIFY(app.main.file().currentFile().endsWith("mine.rom"));
         QVERIFY(app.main.compareWindow());
         QCOMPARE(app.main.compareWindow()->windowTitle(), QStringLiteral("Compare with theirs.rom"));
     }
@@ -130,7 +130,7 @@ private slots:
         app.fake.dialogs.openAnswers.push_back({dir_.filePath("missing.rom"), 1});
         app.main.compareAction->trigger();  // nothing loaded yet
         QCOMPARE(app.fake.messages.shown.size(), std::size_t{1});
-        app.main.loadFile(dir_.writeFile("mine.rom", mine_));
+        app.main.file().loadFile(dir_.writeFile("mine.rom", mine_));
         app.main.compareAction->trigger();
         QVERIFY(!app.main.compareWindow());
         QCOMPARE(app.fake.messages.shown.size(), std::size_t{2});

@@ -74,7 +74,7 @@ struct EveryWindow : EditorWindows {
         search.attachResultsWindow(results);
         main.attachInfoDialogs({{}, {}, {}, &help});
         spit(QFile::encodeName(path).toStdString(), file);
-        main.loadFile(path);
+        main.file().loadFile(path);
         pick(main.clockTab->coreClockList, 215);  // 300 Mhz: an edit to save, undo and redo
         if (command == Command::Redo)
             main.undoAction->trigger();
@@ -149,7 +149,7 @@ private slots:
     {
         App app;
         const QString path = dir_.writeFile("card.rom", BiosBuilder().balanced());
-        app.main.loadFile(path);
+        app.main.file().loadFile(path);
         pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz
         app.main.saveCurrentAction->trigger();
         QVERIFY(app.fake.dialogs.saveCalls.empty());
@@ -184,7 +184,7 @@ private slots:
 
         QDir(dir_.path()).mkpath(QStringLiteral("roms"));
         const QString path = dir_.writeFile("roms/card.rom", BiosBuilder().balanced());
-        app.main.loadFile(path);
+        app.main.file().loadFile(path);
         app.main.openAction->trigger();
         QCOMPARE(app.fake.dialogs.openCalls.at(1).dir, QFileInfo(path).absolutePath());
         app.main.saveAction->trigger();
@@ -199,8 +199,8 @@ private slots:
             paths << QFileInfo(dir_.writeFile(QStringLiteral("r%1.rom").arg(i), BiosBuilder(1024).balanced()))
                          .absoluteFilePath();
         for (const QString& path : paths)
-            app.main.loadFile(path);
-        app.main.loadFile(paths[4]);  // opened again: to the front, once
+            app.main.file().loadFile(path);
+        app.main.file().loadFile(paths[4]);  // opened again: to the front, once
         QStringList expected{paths[4], paths[8], paths[7], paths[6], paths[5], paths[3], paths[2], paths[1]};
         QCOMPARE(recentMenuTexts(app.main), expected);
         // The list reaches the settings file; it is written on a worker thread.
@@ -211,14 +211,14 @@ private slots:
         App next;
         QCOMPARE(recentMenuTexts(next.main), expected);
         next.main.recentMenu->actions().at(1)->trigger();
-        QCOMPARE(next.main.currentFile(), paths[8]);
+        QCOMPARE(next.main.file().currentFile(), paths[8]);
 
         QFile::remove(paths[7]);
         next.main.recentMenu->actions().at(2)->trigger();
         QCOMPARE(next.fake.messages.shown,
                  std::vector<std::string>{"The file " + paths[7].toStdString() + " no longer exists."});
         QVERIFY(!recentMenuTexts(next.main).contains(paths[7]));
-        QCOMPARE(next.main.currentFile(), paths[8]);
+        QCOMPARE(next.main.file().currentFile(), paths[8]);
     }
 
     void unsavedChangesAreAskedAbout_data()
@@ -244,8 +244,8 @@ private slots:
         const Bytes file = BiosBuilder().balanced();
         const QString other = QFileInfo(dir_.writeFile("other.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
         const QString card = QFileInfo(dir_.writeFile("card.rom", file)).absoluteFilePath();
-        app.main.loadFile(other);  // the second entry of the recent files
-        app.main.loadFile(card);
+        app.main.file().loadFile(other);  // the second entry of the recent files
+        app.main.file().loadFile(card);
         if (answer != Answer::Unchanged)
             pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz
         if (answer == Answer::SaveFails) {
@@ -284,7 +284,7 @@ private slots:
         if (leave == Leave::Close || leave == Leave::Exit)
             QCOMPARE(app.main.isVisible(), !left);
         else
-            QCOMPARE(app.main.currentFile(), left ? other : card);
+            QCOMPARE(app.main.file().currentFile(), left ? other : card);
         if (leave == Leave::Open)  // the dialog comes after the question, not instead of the answer
             QCOMPARE(app.fake.dialogs.openCalls.size(), left ? 1u : 0u);
         if (!left) {  // the window keeps the image with its edit
@@ -305,12 +305,12 @@ private slots:
         App app;
         const QString a = dir_.writeFile("a.rom", BiosBuilder().balanced());
         const QString b = dir_.writeFile("b.rom", BiosBuilder(1024).balanced());
-        app.main.loadFile(a);
+        app.main.file().loadFile(a);
         pick(app.main.clockTab->coreClockList, 215);
         app.fake.prompts.saveAnswers.push_back(SaveAnswer::Discard);
         QVERIFY(dropFiles(app.main, {a, b}));
         QCOMPARE(app.fake.prompts.questions.size(), 1u);
-        QCOMPARE(app.main.currentFile(), b);
+        QCOMPARE(app.main.file().currentFile(), b);
         QVERIFY(!app.main.isWindowModified());
     }
 
@@ -318,7 +318,7 @@ private slots:
     {
         App app;
         QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
-        app.main.loadFile(dir_.writeFile("card.rom", BiosBuilder().balanced()));
+        app.main.file().loadFile(dir_.writeFile("card.rom", BiosBuilder().balanced()));
         QCOMPARE(app.main.windowTitle(), QStringLiteral("card.rom[*] — Sorvane 1.0"));
         QVERIFY(!app.main.isWindowModified());
     }
@@ -327,7 +327,7 @@ private slots:
     {
         App app;
         const Bytes file = BiosBuilder().balanced();
-        app.main.loadFile(dir_.writeFile("u.rom", file));
+        app.main.file().loadFile(dir_.writeFile("u.rom", file));
         QVERIFY(!app.main.undoAction->isEnabled());
         pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz: the PLL setting and the clock, one step
         QVERIFY(app.main.isWindowModified());
@@ -369,7 +369,7 @@ private slots:
     {
         App app;
         const QString path = QFileInfo(dir_.writeFile("c.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
-        app.main.loadFile(path);
+        app.main.file().loadFile(path);
         QList<QAction*> items = app.main.recentMenu->actions();
         QCOMPARE(items.size(), 3);
         QCOMPARE(items[0]->text(), path);
@@ -381,7 +381,7 @@ private slots:
         app.main.clearRecentAction->trigger();
         QVERIFY(recentMenuTexts(app.main).isEmpty());
         QVERIFY(!app.main.recentMenu->isEnabled());
-        QCOMPARE(app.main.currentFile(), path);  // the file open now stays open
+        QCOMPARE(app.main.file().currentFile(), path);  // the file open now stays open
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(QSettings().value(QStringLiteral("recentFiles")).toStringList().isEmpty());
         App next;
@@ -393,11 +393,11 @@ private slots:
     {
         App app;
         const QString path = QFileInfo(dir_.writeFile("R&D.rom", BiosBuilder(1024).balanced())).absoluteFilePath();
-        app.main.loadFile(path);
+        app.main.file().loadFile(path);
         QCOMPARE(app.main.recentMenu->actions().at(0)->iconText(), path);
-        app.main.loadFile(dir_.writeFile("other.rom", BiosBuilder(1024).balanced()));
+        app.main.file().loadFile(dir_.writeFile("other.rom", BiosBuilder(1024).balanced()));
         app.main.recentMenu->actions().at(1)->trigger();
-        QCOMPARE(app.main.currentFile(), path);
+        QCOMPARE(app.main.file().currentFile(), path);
     }
 
     // The menus' keys work in every window of the program, not only the main

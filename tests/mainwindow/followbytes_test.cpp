@@ -146,7 +146,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         App app;
-        app.main.loadFile(dir_.writeFile("f.rom", image));
+        app.main.file().loadFile(dir_.writeFile("f.rom", image));
         app.main.editorTabs->setCurrentWidget(pageWidget(app, page));
         QCOMPARE(shownOn(app, page), before);
         showHexAt(app, at);
@@ -171,7 +171,7 @@ private slots:
     void aListStepsOnFromTheTypedValue()
     {
         App app;
-        app.main.loadFile(dir_.writeFile("step.rom", BiosBuilder().balanced()));
+        app.main.file().loadFile(dir_.writeFile("step.rom", BiosBuilder().balanced()));
         showHexAt(app, coreClockPos);
         QTest::keyClicks(app.hex.hexEditor, "2C01");  // 300 Mhz over 200 Mhz
         QComboBox* list = app.main.clockTab->coreClockList;
@@ -183,7 +183,7 @@ private slots:
     void aPendingSignOnTextSurvivesHexTyping()
     {
         App app;
-        app.main.loadFile(dir_.writeFile("s.rom", BiosBuilder().text(signonPos, "Old").balanced()));
+        app.main.file().loadFile(dir_.writeFile("s.rom", BiosBuilder().text(signonPos, "Old").balanced()));
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         BootTab* boot = app.main.bootTab();
         boot->signOnEdit->selectAll();
@@ -206,7 +206,7 @@ private slots:
         Bytes bad = BiosBuilder().balanced();
         bad.back() = static_cast<std::uint8_t>(bad.back() + 1);
         const QString path = dir_.writeFile("bad.rom", bad);
-        app.main.loadFile(path);
+        app.main.file().loadFile(path);
         app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
         AdvancedInfoTab* info = app.main.advancedInfoTab();
         auto expect = [&](const char* step, const QColor& light) {
@@ -258,7 +258,7 @@ private slots:
     void theDeviceListTakesNoPick()
     {
         App app;
-        app.main.loadFile(dir_.writeFile("xg40.rom", BiosBuilder().balanced()));
+        app.main.file().loadFile(dir_.writeFile("xg40.rom", BiosBuilder().balanced()));
         app.main.show();
         QComboBox* device = app.main.deviceList;
         QCOMPARE(device->currentText(), QStringLiteral("XG40 (A1 and later)"));

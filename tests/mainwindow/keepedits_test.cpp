@@ -59,8 +59,8 @@ class KeepEditsTest : public QObject {
     // Boot Settings page shown and "New" typed over the sign-on text "Old".
     BootTab* typeSignOn(App& app, const QString& card, const QString& other)
     {
-        app.main.loadFile(other);
-        app.main.loadFile(card);
+        app.main.file().loadFile(other);
+        app.main.file().loadFile(card);
         app.main.show();
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         BootTab* boot = app.main.bootTab();
@@ -156,7 +156,7 @@ private slots:
             QCOMPARE(boot->signOnEdit->toPlainText(), QStringLiteral("New"));
             QVERIFY(app.main.isWindowModified());
             QVERIFY(app.main.isVisible());
-            QCOMPARE(app.main.currentFile(), card);
+            QCOMPARE(app.main.file().currentFile(), card);
             QCOMPARE(fileBytes(card), file);
             QVERIFY(!QFile::exists(copy));
             QVERIFY(app.fake.dialogs.openCalls.empty() && app.fake.dialogs.saveCalls.empty());
@@ -175,7 +175,7 @@ private slots:
         } else if (gesture == Gesture::Close || gesture == Gesture::Exit) {
             QVERIFY(!app.main.isVisible());
         } else {
-            QCOMPARE(app.main.currentFile(), other);
+            QCOMPARE(app.main.file().currentFile(), other);
             QVERIFY(!app.main.isWindowModified());
         }
     }
@@ -212,7 +212,7 @@ private slots:
         QFETCH(QKeyCombination, redoKey);
         App app;
         const Bytes file = BiosBuilder().text(signonPos, "Old").balanced();
-        app.main.loadFile(dir_.writeFile("card.rom", file));
+        app.main.file().loadFile(dir_.writeFile("card.rom", file));
         app.main.show();
         app.main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.main));
@@ -294,7 +294,7 @@ private slots:
         const QString card = folder.filePath("card.rom");
         spit(QFile::encodeName(card).toStdString(), BiosBuilder().balanced());
         App app;
-        app.main.loadFile(card);
+        app.main.file().loadFile(card);
         pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz
         for (const QString& name : typed)
             app.fake.dialogs.saveAnswers.push_back(FileChoice{folder.filePath(name), romFilterEntry});
@@ -321,7 +321,7 @@ private slots:
         }
         QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
         QCOMPARE(slurp(QFile::encodeName(folder.filePath(written)).toStdString()), app.bytes());
-        QCOMPARE(app.main.currentFile(), folder.filePath(written));
+        QCOMPARE(app.main.file().currentFile(), folder.filePath(written));
     }
 };
 

@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(app.fake.dialogs.openCalls.size(), 1u);
         // Every usual name of a dump is one click away.
         QCOMPARE(app.fake.dialogs.openCalls[0].filterIndex, biosImagesFilterEntry);
-        QCOMPARE(app.fake.dialogs.openCalls[0].filters, MainWindow::biosFilters());
+        QCOMPARE(app.fake.dialogs.openCalls[0].filters, FileSession::biosFilters());
         QCOMPARE(app.main.fileNameLabel->text(), path);
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
         QCOMPARE(app.main.dateLabel->text(), QStringLiteral("2005/03/14 10:22:01"));
@@ -276,7 +276,7 @@ private slots:
         if (!balanced)
             bytes.back() ^= 0x01;
         App app;
-        app.main.loadFile(writeFile("light.bin", bytes));
+        app.main.file().loadFile(writeFile("light.bin", bytes));
         QCOMPARE(app.main.integrityLight->color(), light);
     }
 
@@ -284,13 +284,13 @@ private slots:
     {
         App app;
         const QString good = writeFile("good.bin", typical());
-        app.main.loadFile(good);
+        app.main.file().loadFile(good);
         app.main.clockTab->coreClockList->setCurrentIndex(115);
         emit app.main.clockTab->coreClockList->activated(115);  // 200 Mhz
         const auto edited = app.bytes();
 
-        app.main.loadFile(dir.filePath("missing.bin"));
-        app.main.loadFile(dir.path());  // a folder is not an image
+        app.main.file().loadFile(dir.filePath("missing.bin"));
+        app.main.file().loadFile(dir.path());  // a folder is not an image
 
         // The first line as ever, then the name and the system's reason.
         const std::string missing = dir.filePath("missing.bin").toStdString();
@@ -308,17 +308,17 @@ private slots:
     {
         App app;
         const Bytes a0 = BiosBuilder().at(vendorIdPos, {0x10, 0x39, 0x40, 0x03}).balanced();
-        app.main.loadFile(writeFile("a0.bin", a0));
+        app.main.file().loadFile(writeFile("a0.bin", a0));
         QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A0)"));
         const Bytes other = BiosBuilder().text(versionPos, "9.99").at(vendorIdPos, {0, 0, 0, 0}).balanced();
-        app.main.loadFile(writeFile("b.bin", other));
+        app.main.file().loadFile(writeFile("b.bin", other));
         // The previous image's chip would be the wrong one for this file.
         QCOMPARE(app.main.deviceList->currentIndex(), -1);
         QCOMPARE(app.main.deviceList->currentText(), QString());
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("9.99"));
         // Not a BIOS at all: still no device.
-        app.main.loadFile(writeFile("a0.bin", a0));
-        app.main.loadFile(writeFile("text.txt", Bytes{'h', 'e', 'l', 'l', 'o'}));
+        app.main.file().loadFile(writeFile("a0.bin", a0));
+        app.main.file().loadFile(writeFile("text.txt", Bytes{'h', 'e', 'l', 'l', 'o'}));
         QCOMPARE(app.main.deviceList->currentIndex(), -1);
     }
 
@@ -332,7 +332,7 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
         QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
         QCOMPARE(app.hex.windowTitle(), QStringLiteral("HexView"));
-        QCOMPARE(MainWindow::biosFilters(),
+        QCOMPARE(FileSession::biosFilters(),
                  (QStringList{QStringLiteral("BIOS images (*.bin *.rom *.BIN *.ROM *.img)"),
                               QStringLiteral("XGI BIOS Files (*.bin)"), QStringLiteral("XGI BIOS Files (*.rom)"),
                               QStringLiteral("All files (*)")}));
@@ -341,7 +341,7 @@ private slots:
     void loadingWhileTheHexWindowIsShown()
     {
         App app;
-        app.main.loadFile(writeFile("first.bin", typical()));
+        app.main.file().loadFile(writeFile("first.bin", typical()));
         app.main.show();
         app.main.hexViewAction->trigger();
         QVERIFY(app.hex.isVisible());
@@ -353,7 +353,7 @@ private slots:
         QVERIFY(app.image.insertMode());
 
         const Bytes second = BiosBuilder(4096).text(versionPos, "second").balanced();
-        app.main.loadFile(writeFile("second.bin", second));
+        app.main.file().loadFile(writeFile("second.bin", second));
         QTest::qWait(50);
         QCOMPARE(QApplication::activeWindow(), &app.hex);  // the keyboard stays where it was
         QVERIFY(!app.image.insertMode());
@@ -378,14 +378,14 @@ private slots:
     void emptyFileClearsTheStatusBarAndSaysWhySaveDoesNothing()
     {
         App app;
-        app.main.loadFile(writeFile("full.bin", typical()));
+        app.main.file().loadFile(writeFile("full.bin", typical()));
         app.main.show();
         app.main.hexViewAction->trigger();
         app.hex.hexEditor->moveCaret(0xBD, CaretOrigin::Start);
         app.hex.updateStatusBar();
         QVERIFY(app.hex.statusBar->currentMessage().startsWith(QStringLiteral("Position: 0x")));
 
-        app.main.loadFile(writeFile("empty.bin", {}));
+        app.main.file().loadFile(writeFile("empty.bin", {}));
         QCOMPARE(app.image.byteCount(), 0);
         QCOMPARE(app.hex.statusBar->currentMessage(), QString());
         app.main.saveAction->trigger();
@@ -408,7 +408,7 @@ private slots:
         QFETCH(int, mainLeft);
         QFETCH(bool, fits);
         App app;
-        app.main.loadFile(writeFile("h.bin", typical()));
+        app.main.file().loadFile(writeFile("h.bin", typical()));
         app.main.resize(mainWidth, 619);
         app.main.move(mainLeft, 60);
         app.main.show();
@@ -460,7 +460,7 @@ private slots:
 
         // The same name through text has lost its byte: said so, nothing opened.
         App other;
-        other.main.loadFile(QFile::decodeName(raw));
+        other.main.file().loadFile(QFile::decodeName(raw));
         QCOMPARE(other.fake.messages.shown.size(), 1u);
         QVERIFY(other.fake.messages.shown[0].rfind("Cant open File!\nThe name ", 0) == 0);
         QCOMPARE(other.image.byteCount(), 0);
@@ -499,7 +499,7 @@ private slots:
         QFETCH(QString, written);
         QDir(dir.path()).mkpath(QStringLiteral("roms.bin"));
         App app;
-        app.main.loadFile(writeFile("src.bin", typical()));
+        app.main.file().loadFile(writeFile("src.bin", typical()));
         app.main.clockTab->coreClockList->setCurrentIndex(115);
         emit app.main.clockTab->coreClockList->activated(115);
         app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath(typed), entry});
@@ -527,7 +527,7 @@ private slots:
         QCOMPARE(app.fake.messages.shown.size(), 1u);
 
         const QString src = writeFile("src.bin", typical());
-        app.main.loadFile(src);
+        app.main.file().loadFile(src);
         const QString bad = dir.filePath("no/such/folder/out.rom");
         app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, romFilterEntry});
         app.main.saveAction->trigger();
@@ -544,13 +544,13 @@ private slots:
     {
         App app;
         const QString good = writeFile("good.bin", typical());
-        app.main.loadFile(good);
+        app.main.file().loadFile(good);
         const auto before = app.bytes();
         const QString other = writeFile("other.bin", BiosBuilder().text(versionPos, "other").balanced());
         {
             SlowDisk slow;
             ProgressWatch watch(true);
-            app.main.loadFile(other);
+            app.main.file().loadFile(other);
             QCOMPARE(watch.label, QStringLiteral("Reading other.bin..."));
             QVERIFY(watch.modal);
         }
@@ -563,7 +563,7 @@ private slots:
         {
             SlowDisk slow;
             ProgressWatch watch(false);
-            app.main.loadFile(other);
+            app.main.file().loadFile(other);
             QCOMPARE(watch.label, QStringLiteral("Reading other.bin..."));
         }
         QCOMPARE(app.main.fileNameLabel->text(), other);
@@ -574,13 +574,13 @@ private slots:
     {
         App app;
         const QString file = writeFile("card.bin", typical());
-        app.main.loadFile(file);
+        app.main.file().loadFile(file);
         app.main.clockTab->coreClockList->setCurrentIndex(115);
         emit app.main.clockTab->coreClockList->activated(115);  // 200 Mhz
         {
             SlowDisk slow;
             ProgressWatch watch(true);
-            QVERIFY(!app.main.saveImage());
+            QVERIFY(!app.main.file().saveImage());
             QCOMPARE(watch.label, QStringLiteral("Saving card.bin..."));
         }
         QCOMPARE(app.fake.messages.shown,
@@ -592,7 +592,7 @@ private slots:
 
         // A quick save shows no dialog and stores the bytes.
         ProgressWatch watch(false);
-        QVERIFY(app.main.saveImage());
+        QVERIFY(app.main.file().saveImage());
         QVERIFY(watch.label.isEmpty());
         QCOMPARE(readAll(file), app.bytes());
     }
@@ -601,7 +601,7 @@ private slots:
     {
         App app;
         QSignalSpy reads(&app.main, &MainWindow::pageRead);
-        app.main.loadFile(writeFile("t.bin", typical()));
+        app.main.file().loadFile(writeFile("t.bin", typical()));
         app.main.editorTabs->setCurrentWidget(app.main.timingTab());
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         app.main.editorTabs->setCurrentWidget(app.main.timingTab());
@@ -618,7 +618,7 @@ private slots:
     {
         App app;
         app.main.show();
-        app.main.loadFile(writeFile("t.bin", typical()));
+        app.main.file().loadFile(writeFile("t.bin", typical()));
         QVERIFY(app.main.findChildren<TimingTab*>().isEmpty());
         QVERIFY(app.main.findChildren<BootTab*>().isEmpty());
         QSignalSpy reads(&app.main, &MainWindow::pageRead);
@@ -649,7 +649,7 @@ private slots:
     void tabSwitchShowsTheImageAsItIsNow()
     {
         App app;
-        app.main.loadFile(writeFile("t.bin", typical()));
+        app.main.file().loadFile(writeFile("t.bin", typical()));
         app.main.editorTabs->setCurrentWidget(app.main.timingTab());
         QCOMPARE(app.main.timingTab()->trpList->currentText(), QStringLiteral("5"));
         // Bytes changed behind the page's back show up at the next switch to it.
@@ -665,7 +665,7 @@ private slots:
     void picksOnEveryTabLandInBytesAndMarks()
     {
         App app;
-        app.main.loadFile(writeFile("p.bin", typical()));
+        app.main.file().loadFile(writeFile("p.bin", typical()));
 
         auto pick = [](QComboBox* list, int index) {
             list->setCurrentIndex(index);
@@ -693,7 +693,7 @@ private slots:
     void hexViewIsPlacedAndPreviewsHighlightTheField()
     {
         App app;
-        app.main.loadFile(writeFile("h.bin", typical()));
+        app.main.file().loadFile(writeFile("h.bin", typical()));
         app.main.show();
         app.main.hexViewAction->trigger();
         QVERIFY(app.hex.isVisible());
@@ -709,7 +709,7 @@ private slots:
     void rescanReadsTheImageAndTheLightAgain()
     {
         App app;
-        app.main.loadFile(writeFile("r.bin", typical()));
+        app.main.file().loadFile(writeFile("r.bin", typical()));
         app.main.show();
         app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
         QCOMPARE(app.main.advancedInfoTab()->vendorIdEdit->text(), QStringLiteral("18CA"));
@@ -739,14 +739,14 @@ private slots:
     void readingABootFlagThatChangesABoxHighlightsIt()
     {
         App app;
-        app.main.loadFile(writeFile("flags0.bin", BiosBuilder().at(bootFlagsPos, {0x00}).balanced()));
+        app.main.file().loadFile(writeFile("flags0.bin", BiosBuilder().at(bootFlagsPos, {0x00}).balanced()));
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         QVERIFY(!app.main.bootTab()->bootMessagesCheckBox->isChecked());
         app.main.show();
         app.main.hexViewAction->trigger();
         app.hex.hexEditor->moveCaret(300, CaretOrigin::Start);
 
-        app.main.loadFile(writeFile("flags20.bin", BiosBuilder().at(bootFlagsPos, {0x20}).balanced()));
+        app.main.file().loadFile(writeFile("flags20.bin", BiosBuilder().at(bootFlagsPos, {0x20}).balanced()));
         QVERIFY(app.main.bootTab()->bootMessagesCheckBox->isChecked());
         QCOMPARE(app.image.readByte(bootFlagsPos), std::uint8_t{0x20});
         QVERIFY(!app.image.anyMarked());
@@ -764,7 +764,7 @@ private slots:
     void signOnAndIdsReachTheSavedFile()
     {
         App app;
-        app.main.loadFile(writeFile("s.bin", BiosBuilder().text(signonPos, "Old").balanced()));
+        app.main.file().loadFile(writeFile("s.bin", BiosBuilder().text(signonPos, "Old").balanced()));
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         BootTab* boot = app.main.bootTab();
         QCOMPARE(boot->signOnEdit->toPlainText(), QStringLiteral("Old"));
@@ -803,7 +803,7 @@ private slots:
     {
         QFETCH(int, size);
         App app;
-        app.main.loadFile(writeFile("short.bin", Bytes(static_cast<std::size_t>(size), 0)));
+        app.main.file().loadFile(writeFile("short.bin", Bytes(static_cast<std::size_t>(size), 0)));
         QCOMPARE(app.image.byteCount(), size);
         QCOMPARE(app.main.editorTabs->isEnabled(), size > 0);
         // A text field not wholly inside shows "--"; one inside shows its text.

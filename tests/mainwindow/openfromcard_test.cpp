@@ -35,7 +35,7 @@ struct CardMachine {
     {
         addPciDevice(sys.path(), {"0000:01:00.0", "0x030000", "0x18ca", "0x0040", xgiRom});
         addPciDevice(sys.path(), {"0000:03:00.0", "0x020000", "0x8086", "0x100e", Bytes(2048, 0x55)});
-        app.main.setPciDevicesFolder(sys.path().string());
+        app.main.file().setPciDevicesFolder(sys.path().string());
         app.main.show();
     }
     Bytes romFile() const { return slurp(sys / "0000:01:00.0/rom"); }
@@ -79,10 +79,10 @@ private slots:
         QVERIFY(!QFile::exists(dir_.filePath("card-0000-01-00.0.rom")));
         QVERIFY(app.main.isWindowModified());
         // Given a name, it is saved there and becomes the current file.
-        app.fake.dialogs.saveAnswers.push_back({dir_.filePath("first.rom"), MainWindow::saveFilterEntry});
+        app.fake.dialogs.saveAnswers.push_back({dir_.filePath("first.rom"), FileSession::saveFilterEntry});
         app.main.saveCurrentAction->trigger();
         QVERIFY(QFile::exists(dir_.filePath("first.rom")));
-        QCOMPARE(app.main.currentFile(), dir_.filePath("first.rom"));
+        QCOMPARE(app.main.file().currentFile(), dir_.filePath("first.rom"));
         QVERIFY(!app.main.isWindowModified());
     }
 
@@ -105,20 +105,20 @@ private slots:
         EditorWindows app;
         TempDir sys;
         addPciDevice(sys.path(), {"0000:03:00.0", "0x020000", "0x8086", "0x100e", Bytes(2048, 0x55)});
-        app.main.setPciDevicesFolder(sys.path().string());
+        app.main.file().setPciDevicesFolder(sys.path().string());
         app.main.show();
-        app.main.loadFile(dir_.writeFile("kept.rom", xgiRom));
+        app.main.file().loadFile(dir_.writeFile("kept.rom", xgiRom));
         app.main.openFromCardAction->trigger();
         QCOMPARE(app.fake.messages.shown, std::vector<std::string>{noCardText});
         QVERIFY(app.fake.prompts.itemLists.empty());
-        QCOMPARE(app.main.currentFile(), dir_.filePath("kept.rom"));
+        QCOMPARE(app.main.file().currentFile(), dir_.filePath("kept.rom"));
     }
 
     void aFailedReadChangesNothing()
     {
         CardMachine machine;
         EditorWindows& app = machine.app;
-        app.main.loadFile(dir_.writeFile("kept.rom", BiosBuilder().bytes()));
+        app.main.file().loadFile(dir_.writeFile("kept.rom", BiosBuilder().bytes()));
         app.fake.prompts.itemChoices.push_back(0);
         fileCalls().read = failingRead;
         app.main.openFromCardAction->trigger();
@@ -127,7 +127,7 @@ private slots:
                  std::vector<std::string>{
                      "The ROM of the card at 0000:01:00.0 could not be read: Input/output error."});
         QCOMPARE(app.bytes(), BiosBuilder().bytes());
-        QCOMPARE(app.main.currentFile(), dir_.filePath("kept.rom"));
+        QCOMPARE(app.main.file().currentFile(), dir_.filePath("kept.rom"));
         QVERIFY(!app.main.isWindowModified());
         QCOMPARE(machine.romFile(), leftOff(xgiRom));
     }

@@ -142,7 +142,7 @@ private slots:
             spit(scene.load, image);
 
         EditorWindows app;
-        app.main.loadFile(qPath(scene.load));
+        app.main.file().loadFile(qPath(scene.load));
         QCOMPARE(app.image.byteCount(), 65536);
         app.main.clockTab->coreClockList->setCurrentIndex(215);
         emit app.main.clockTab->coreClockList->activated(215);  // 300 Mhz
@@ -230,7 +230,7 @@ private slots:
         const fs::path file = dir / "card.rom";
         spit(file, BiosBuilder().balanced());
         EditorWindows app;
-        app.main.loadFile(qPath(file));
+        app.main.file().loadFile(qPath(file));
         app.main.clockTab->coreClockList->setCurrentIndex(215);
         emit app.main.clockTab->coreClockList->activated(215);  // 300 Mhz
         // A first save: the stamp taken after a save counts as well as the load's.
@@ -317,7 +317,7 @@ private slots:
         spit(copy, old);
         EditorWindows app;
         app.fake.prompts.choices.push_back(answer);
-        app.main.loadFile(qPath(file));
+        app.main.file().loadFile(qPath(file));
 
         QCOMPARE(app.fake.prompts.questions.size(), std::size_t{1});
         QCOMPARE(app.fake.prompts.questions[0],
@@ -339,7 +339,7 @@ private slots:
             QCOMPARE(slurp(file), torn);
             QCOMPARE(slurp(copy), old);
             QCOMPARE(app.image.byteCount(), 0);  // nothing was opened
-            QVERIFY(app.main.currentFile().isEmpty());
+            QVERIFY(app.main.file().currentFile().isEmpty());
             break;
         }
         QCOMPARE(temporaryFilesIn(dir.path()).size(), answer == 2 ? 1u : 0u);

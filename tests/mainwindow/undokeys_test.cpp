@@ -64,7 +64,7 @@ struct AdvancedInfo {
         const QString path = dir.filePath(QStringLiteral("card.rom"));
         spit(QFile::encodeName(path).toStdString(), BiosBuilder().balanced());  // CA 18 at 74
         app.main.show();
-        app.main.loadFile(path);
+        app.main.file().loadFile(path);
         app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
         page = app.main.advancedInfoTab();
     }

@@ -34,7 +34,7 @@ ClockTab::ClockTab(EditorHost& host, QWidget* parent)
     , threeDCaption(namedLabel("threeDCaption", "3D", this))
     , coreClockList(makeClockList("coreClockList", this))
     , memoryClockList(makeClockList("memoryClockList", this))
-    , memoryRateLabel(namedLabel("memoryRateLabel", "--", this))
+    , memoryRateLabel(namedLabel("memoryRateLabel", noValueText, this))
     , host_(host)
 {
     setObjectName(QStringLiteral("clockTab"));
@@ -76,7 +76,7 @@ void ClockTab::readClockRates()
         showClock(coreClockList, coreClockPos);
         const std::optional<int> memory = showClock(memoryClockList, memClockPos);
         // The raw stored value, not the clock of the item shown.
-        memoryRateLabel->setText(memory ? QString::fromStdString(ddrText(*memory)) : QStringLiteral("--"));
+        memoryRateLabel->setText(memory ? QString::fromStdString(ddrText(*memory)) : QString::fromLatin1(noValueText));
     });
 }
 

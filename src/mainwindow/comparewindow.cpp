@@ -1,4 +1,5 @@
 #include "mainwindow/comparewindow.h"
+#include "mainwindow/namedlabel.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -25,14 +26,13 @@ namespace sorvane {
 namespace {
 
 constexpr int columnCount = 4;
-constexpr const char* noValue = "--";
 
 // A value as the table shows it: image text one character per byte, a control
 // character as its picture (a sign-on text's CR LF stays on one line).
 QString cellText(const std::optional<std::string>& value)
 {
     if (!value)
-        return QString::fromLatin1(noValue);
+        return QString::fromLatin1(noValueText);
     QString text = fromImageText(*value);
     for (QChar& c : text)
         if (c.unicode() < 0x20)

@@ -1,4 +1,5 @@
 #include "mainwindow/filesession.h"
+#include "mainwindow/namedlabel.h"
 
 #include <filesystem>
 #include <vector>
@@ -20,7 +21,6 @@ namespace {
 
 // Whether the first save over a file keeps it as NAME.bak; on unless turned off.
 constexpr const char* keepBackupKey = "saving/keepBackup";
-constexpr const char* noValue = "--";
 
 // Text that stood for a file name with bytes no character stands for: those
 // bytes became U+FFFD on the way and the name no longer leads to the file.
@@ -62,7 +62,7 @@ QStringList FileSession::biosFilters()
 QString FileSession::shownName() const
 {
     if (currentFile_.isEmpty())
-        return QString::fromLatin1(noValue);
+        return QString::fromLatin1(noValueText);
     // An image read from a card is in no file until it is first saved.
     if (currentPath_.isEmpty())
         return QStringLiteral("%1 (read from the card, not saved yet)").arg(currentFile_);

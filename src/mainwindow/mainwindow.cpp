@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <type_traits>
 
 #include <QAction>
 #include <QApplication>
@@ -12,24 +10,18 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "hexview/hexeditor.h"
-#include "hexview/hexlink.h"
 #include "hexview/hexwindow.h"
-#include "hexview/windowframe.h"
 #include "image/identify.h"
 #include "image/imageops.h"
 #include "image/version.h"
@@ -38,11 +30,9 @@
 #include "mainwindow/boottab.h"
 #include "mainwindow/checkimagewindow.h"
 #include "mainwindow/clocktab.h"
-#include "mainwindow/compareplacement.h"
 #include "mainwindow/comparewindow.h"
-#include "mainwindow/devicedisplay.h"
 #include "mainwindow/indicatorlight.h"
-#include "mainwindow/placement.h"
+#include "mainwindow/namedlabel.h"
 #include "mainwindow/recentfiles.h"
 #include "mainwindow/signonedit.h"
 #include "mainwindow/timingtab.h"
@@ -53,18 +43,6 @@ namespace sorvane {
 namespace {
 
 constexpr const char* designCaption = "Sorvane";
-constexpr const char* noValue = "--";
-constexpr const char* nothingToCheckText = "Nothing to check: no image is loaded.";
-
-// A window that is not modal: shown, or only brought to the front when it is open.
-void bringToFront(QWidget* window)
-{
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 QColor integrityColor(IntegrityState state, const QPalette& palette)
 {
@@ -77,45 +55,9 @@ QColor integrityColor(IntegrityState state, const QPalette& palette)
     return palette.color(QPalette::Button);
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* warningLabel(const QString& text, int pixelSize, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    return label;
-}
-
-// Ctrl+K opens Check Image from every window: a text field would otherwise keep
-// it as its "delete to the end of the line" and swallow it. Left unaccepted, the
-// key goes on to the shortcut.
-class CheckImageKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride &&
-            static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_K)) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 QString shownText(const std::optional<std::string>& text)
 {
-    return text ? fromImageText(*text) : QString::fromLatin1(noValue);
+    return text ? fromImageText(*text) : QString::fromLatin1(noValueText);
 }
 
 }  // namespace
@@ -145,7 +87,6 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
         showEditState();
     });
     connect(&file_, &FileSession::recentFilesChanged, this, [this] { fillRecentMenu(); });
-    QCoreApplication::instance()->installEventFilter(new CheckImageKeyFilter(this));
     resize(495, 619);
 
     // Page switches run the reader of the page that becomes active (made first
@@ -154,55 +95,6 @@ MainWindow::MainWindow(ByteStore& image, Services& services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
-
-void MainWindow::buildInfoGroup()
-{
-    infoGroup = new QGroupBox(QStringLiteral("Info"), this);
-    auto* grid = new QGridLayout(infoGroup);
-
-    fileCaption = plainLabel(QStringLiteral("File :"), infoGroup);
-    fileNameLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
-    // A long path must not widen the window.
-    fileNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    fileNameLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    deviceCaption = plainLabel(QStringLiteral("Device :"), infoGroup);
-    deviceList = new DeviceDisplay(infoGroup);
-    for (const DeviceId& device : deviceIds)
-        deviceList->addItem(fromImageText(device.name));
-    deviceList->setCurrentIndex(-1);
-    deviceList->setEnabled(false);
-
-    helpButton = new QToolButton(infoGroup);
-    helpButton->setText(QStringLiteral(" "));
-    helpButton->setIcon(helpIcon());
-    helpButton->setToolTip(QStringLiteral("What the integrity light means"));
-    connect(helpButton, &QToolButton::clicked, this, [this] { handle([this] { showHelpDialog(); }); });
-
-    versionCaption = plainLabel(QStringLiteral("BIOS Version :"), infoGroup);
-    versionLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
-    dateCaption = plainLabel(QStringLiteral("Date: "), infoGroup);
-    dateLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
-    productCaption = plainLabel(QStringLiteral("Product:"), infoGroup);
-    productLabel = plainLabel(QString::fromLatin1(noValue), infoGroup);
-    integrityCaption = plainLabel(QStringLiteral("Integrity :"), infoGroup);
-    integrityLight = new IndicatorLight(infoGroup);
-
-    grid->addWidget(fileCaption, 0, 0);
-    grid->addWidget(fileNameLabel, 0, 1, 1, 4);
-    grid->addWidget(deviceCaption, 1, 0);
-    grid->addWidget(deviceList, 1, 1);
-    grid->addWidget(helpButton, 1, 2, Qt::AlignLeft);
-    grid->addWidget(integrityCaption, 1, 3, Qt::AlignRight);
-    grid->addWidget(integrityLight, 1, 4, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(versionCaption, 2, 0);
-    grid->addWidget(versionLabel, 2, 1, 1, 4);
-    grid->addWidget(dateCaption, 3, 0);
-    grid->addWidget(dateLabel, 3, 1, 1, 4);
-    grid->addWidget(productCaption, 4, 0);
-    grid->addWidget(productLabel, 4, 1, 1, 4);
-    grid->setColumnStretch(1, 1);
-}
 
 // The editor pages in their order on the tabs.
 enum EditorPage : int { clockPage, advancedInfoPage, voltagePage, timingPage, bootPage, editorPageCount };
@@ -273,115 +165,6 @@ QWidget* MainWindow::page(int index)
     editorTabs->setCurrentIndex(current);
     delete shown;
     return made;
-}
-
-void MainWindow::buildWarnings(QWidget* central)
-{
-    auto* layout = static_cast<QVBoxLayout*>(central->layout());
-    backupWarning = warningLabel(QStringLiteral("Remember:  1. Always keep a clean backup of your old BIOS."), 11, central);
-    pciCardWarning = warningLabel(QStringLiteral("2. Have a PCI card at hand to flash if things go wrong."), 11, central);
-    readingWarning = warningLabel(QStringLiteral("3. Probably not every BIOS will be read correctly."), 11, central);
-    riskWarning = warningLabel(QStringLiteral("You do all modifications at your own risk!"), 19, central);
-    for (QLabel* label : {backupWarning, pciCardWarning, readingWarning, riskWarning})
-        layout->addWidget(label);
-}
-
-void MainWindow::buildMenu()
-{
-    // An item runs its handler, a member function of the window or of the file session.
-    auto addItem = [this](QMenu* menu, const QString& caption, auto handler) {
-        QAction* action = menu->addAction(caption);
-        connect(action, &QAction::triggered, this, [this, handler] {
-            handle([&] {
-                if constexpr (std::is_invocable_v<decltype(handler), MainWindow*>)
-                    std::invoke(handler, this);
-                else
-                    std::invoke(handler, &file_);
-            });
-        });
-        return action;
-    };
-    // Each title and item has a mnemonic: Alt+F opens File, then O is Open BIOS...
-    fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    openAction = addItem(fileMenu, QStringLiteral("&Open BIOS..."), &FileSession::openImage);
-    openAction->setShortcut(QKeySequence::Open);
-    recentMenu = fileMenu->addMenu(QStringLiteral("Open &Recent"));
-    fillRecentMenu();
-    openFromCardAction = addItem(fileMenu, QStringLiteral("Open from &Card..."), &FileSession::openFromCard);
-    compareAction = addItem(fileMenu, QStringLiteral("Compare &With..."), &MainWindow::compareWith);
-    compareAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    saveCurrentAction = addItem(fileMenu, QStringLiteral("&Save"), &FileSession::saveImage);
-    saveCurrentAction->setShortcut(QKeySequence::Save);
-    saveAction = addItem(fileMenu, QStringLiteral("Save &BIOS..."), &FileSession::saveImageAs);
-    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    keepBackupAction = fileMenu->addAction(QStringLiteral("&Keep a Backup of the Original"));
-    keepBackupAction->setCheckable(true);
-    keepBackupAction->setChecked(file_.keepsBackup());
-    connect(keepBackupAction, &QAction::toggled, &file_, &FileSession::setKeepsBackup);
-    fileMenu->addSeparator();
-    exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
-    exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    undoAction = addItem(editMenu, QStringLiteral("&Undo"), &MainWindow::undo);
-    undoAction->setShortcut(QKeySequence::Undo);
-    redoAction = addItem(editMenu, QStringLiteral("&Redo"), &MainWindow::redo);
-    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    undoAction->setEnabled(false);
-    redoAction->setEnabled(false);
-    toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
-    hexViewAction = addItem(toolsMenu, QStringLiteral("&HexView"), &MainWindow::showHexWindow);
-    hexViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    checkImageAction = addItem(toolsMenu, QStringLiteral("&Check Image"), &MainWindow::showCheckImageWindow);
-    checkImageAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    infoMenu = menuBar()->addMenu(QStringLiteral("&Info"));
-    helpAction = addItem(infoMenu, QStringLiteral("&Help"), &MainWindow::showHelpDialog);
-    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
-    legalAction = addItem(infoMenu, QStringLiteral("&Legal Stuff"), &MainWindow::showLegalDialog);
-    thanksAction = addItem(infoMenu, QStringLiteral("&Thanks"), &MainWindow::showThanksDialog);
-    aboutAction = addItem(infoMenu, QStringLiteral("&About"), &MainWindow::showAboutDialog);
-    // The menus' keys answer in every window of the program (the hex window, the
-    // search and results windows, the information dialogs), not only here. A
-    // modal box or dialog still holds them while it is up.
-    for (const QMenu* menu : {fileMenu, editMenu, toolsMenu, infoMenu})
-        for (QAction* action : menu->actions())
-            action->setShortcutContext(Qt::ApplicationShortcut);
-}
-
-// ---- the hex window ----------------------------------------------------------
-
-void MainWindow::attachHexWindow(HexWindow& hexWindow) { joinHexWindow(hexWindow); }
-
-void MainWindow::attachHexWindow(std::function<HexWindow&()> make) { makeHexWindow_ = std::move(make); }
-
-HexWindow* MainWindow::hexWindow()
-{
-    if (!hexWindow_ && makeHexWindow_)
-        joinHexWindow(std::exchange(makeHexWindow_, nullptr)());
-    return hexWindow_;
-}
-
-HexLink* MainWindow::hexLink() { return hexWindow() ? hexLink_.get() : nullptr; }
-
-void MainWindow::joinHexWindow(HexWindow& hexWindow)
-{
-    hexWindow_ = &hexWindow;
-    hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
-    // Placed before the window manager framed it, the hex window is placed again then.
-    onFrameKnown(hexWindow, [this] { handle([this] { placeWindowPair(); }); });
-    // Each typed byte, character, insert or delete in the hex view is one step:
-    // the second hex digit of a byte joins the first.
-    connect(hexWindow.hexEditor, &HexEditor::changed, this, [this] {
-        image_.commitStep(hexWindow_->hexEditor->lastEditJoin());
-        // The page shows the typed bytes as it shows an undo.
-        handle([this] { followBytes(); });
-        showEditState();
-    });
-    // Made after an image was loaded or a comparison began, it starts with them.
-    if (file_.loaded())
-        hexWindow.showNewImage();
-    if (compareWindow_)
-        hexWindow.setComparison(&compareWindow_->comparison());
 }
 
 // ---- the file ----------------------------------------------------------------
@@ -502,78 +285,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-// ---- comparing ---------------------------------------------------------------
-
-void MainWindow::compareWith()
-{
-    if (!file_.loaded()) {
-        services_.messages.show("Open a BIOS image first: Compare With... compares it with another one.");
-        return;
-    }
-    if (const std::optional<FileName> chosen = file_.chooseFileToOpen())
-        compareWithPath(chosen->path, chosen->shown);
-}
-
-void MainWindow::compareWithPath(const QByteArray& path, const QString& shown)
-{
-    if (!file_.loaded())
-        return;
-    std::optional<ReadResult> read = file_.readWholeFile(path, shown);
-    if (!read)
-        return;
-    endComparison();  // one comparison at a time: the last one's image goes first
-    // Each take is one step of the history, whatever rows it wrote.
-    const auto taken = [this] {
-        image_.refreshChangedMarks();
-        image_.commitStep();
-        showStepBack(ByteRange{});
-    };
-    CompareWindow::Hooks hooks{taken,
-                               [this](ByteRange range) { showComparedBytes(range); },
-                               [this] { endComparison(); }};
-    compareWindow_ = new CompareWindow(image_, std::move(read->bytes), shown, services_.messages, std::move(hooks), this);
-    if (hexWindow_)
-        hexWindow_->setComparison(&compareWindow_->comparison());
-    const auto place = [this] {
-        if (!compareWindow_)
-            return;
-        const Margins frame = frameMargins(*compareWindow_, *this);
-        const Rect area = usableArea(*this);
-        placeWindow(*compareWindow_, placeCompareWindow(outerRect(*this, *this), compareWindowWidth, area), frame, area);
-    };
-    place();
-    onFrameKnown(*compareWindow_, [this, place] { handle(place); });
-    bringToFront(compareWindow_);
-}
-
-void MainWindow::endComparison()
-{
-    if (!compareWindow_)
-        return;
-    if (hexWindow_)
-        hexWindow_->setComparison(nullptr);
-    // The window and the other image go once the event that closed it is done.
-    std::exchange(compareWindow_, nullptr)->deleteLater();
-}
-
-void MainWindow::showComparedBytes(ByteRange range)
-{
-    HexWindow* hex = hexWindow();
-    if (!hex || range.pos >= image_.byteCount())
-        return;
-    if (!hex->isVisible())
-        showHexWindow();
-    range.count = std::min<Pos>(range.count, image_.byteCount() - range.pos);
-    hex->markField(range);
-    hex->hexEditor->moveCaret(range.pos, CaretOrigin::Start);
-    hex->hexEditor->redraw();
-    hex->updateStatusBar();
-    // The keyboard stays in the list, for the next row or Enter.
-    if (compareWindow_)
-        compareWindow_->activateWindow();
-}
-
-
 bool MainWindow::signOnPending() const
 {
     const BootTab* boot = madePage<BootTab>(bootPage);
@@ -643,56 +354,6 @@ void MainWindow::rescan()
     readActiveTab();
 }
 
-// ---- the hex window ----------------------------------------------------------
-
-void MainWindow::showHexWindow()
-{
-    if (image_.referenceSize() == 0 || !hexWindow())
-        return;
-    placeWindowPair();
-    hexWindow_->hexEditor->setEnabled(true);
-    hexWindow_->show();
-    hexWindow_->raise();
-    hexWindow_->updateStatusBar();
-}
-
-void MainWindow::showCheckImageWindow()
-{
-    if (!file_.loaded()) {
-        services_.messages.show(nothingToCheckText);
-        return;
-    }
-    if (!checkImageWindow_) {
-        checkImageWindow_ = new CheckImageWindow(image_, this);
-        connect(checkImageWindow_, &CheckImageWindow::bytesSelected, this,
-                [this](ByteRange bytes) { handle([&] { showCheckedBytes(bytes); }); });
-    }
-    bringToFront(checkImageWindow_);
-}
-
-void MainWindow::showCheckedBytes(ByteRange bytes)
-{
-    if (!hexLink())
-        return;
-    if (!hexWindow_->isVisible()) {
-        showHexWindow();
-        // The keyboard stays in the list, for the next row.
-        checkImageWindow_->activateWindow();
-    }
-    hexLink_->showBytes(bytes);
-}
-
-void MainWindow::placeWindowPair()
-{
-    // Until the window manager has framed the hex window, its frame is taken to be
-    // the main window's.
-    const Margins hexFrame = frameMargins(*hexWindow_, *this);
-    const Rect area = usableArea(*this);
-    const HexPlacement placed = placeHexWindow(outerRect(*this, *this), hexFrame, area);
-    placeWindow(*this, placed.mainWindow, frameMargins(*this, *this), area);
-    placeWindow(*hexWindow_, placed.hexWindow, hexFrame, area);
-}
-
 void MainWindow::refreshChangedMarks(StepJoin join)
 {
     // Every editor calls this once after the bytes of one user action are written:
@@ -752,39 +413,5 @@ void MainWindow::followBytes()
     const QScopedValueRollback following(followingBytes_, true);
     readActiveTab();
 }
-
-void MainWindow::refreshHexWindow()
-{
-    if (followingBytes_)
-        return;
-    if (hexLink_)
-        hexLink_->refreshHexWindow();
-}
-
-void MainWindow::previewField(Pos pos, Pos len)
-{
-    if (followingBytes_)
-        return;
-    if (HexLink* link = hexLink())
-        link->previewField(pos, len);
-}
-
-void MainWindow::highlightField(Pos pos, Pos len, CaretMove move)
-{
-    if (followingBytes_)
-        return;
-    if (HexLink* link = hexLink())
-        link->highlightField(pos, len, move);
-}
-
-// ---- the information dialogs ------------------------------------------------
-
-void MainWindow::showAboutDialog() { bringToFront(infoDialogs_.about.get()); }
-
-void MainWindow::showLegalDialog() { bringToFront(infoDialogs_.legal.get()); }
-
-void MainWindow::showThanksDialog() { bringToFront(infoDialogs_.thanks.get()); }
-
-void MainWindow::showHelpDialog() { bringToFront(infoDialogs_.help.get()); }
 
 }  // namespace sorvane

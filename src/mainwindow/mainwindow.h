@@ -221,6 +221,10 @@ private:
     QWidget* page(int index);
     void buildWarnings(QWidget* central);
     void buildMenu();
+    void buildFileMenu();
+    // A menu item that runs `handler`, a member function of the window or of the file session.
+    template <class Handler>
+    QAction* addMenuItem(QMenu* menu, const QString& caption, Handler handler);
     // The page on the tab when it has been made, else nullptr (nothing is made).
     template <class Page>
     Page* madePage(int index) const;

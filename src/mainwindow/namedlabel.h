@@ -6,6 +6,9 @@
 
 namespace sorvane {
 
+// What a label shows where there is no value (no image, or none in it).
+inline constexpr const char* noValueText = "--";
+
 // Texts are shown as they stand: a text from the image is never read as markup.
 inline QLabel* namedLabel(const char* name, const char* text, QWidget* parent)
 {

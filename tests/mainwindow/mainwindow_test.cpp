@@ -375,6 +375,49 @@ private slots:
                  HexEditor::changedTextColor());
     }
 
+    // As the program starts: the hex window is made the first time it is needed,
+    // not for the first frame. Made after a load and a comparison began, it
+    // starts with both, and what is typed in it is an edit like any other.
+    void hexWindowIsMadeWhenFirstNeeded()
+    {
+        FakeServices fake;
+        ByteStore image;
+        MainWindow main{image, fake.services};
+        std::unique_ptr<HexWindow> hex;
+        int made = 0;
+        main.attachHexWindow([&]() -> HexWindow& {
+            ++made;
+            hex = std::make_unique<HexWindow>(image, fake.clipboard, fake.messages);
+            return *hex;
+        });
+        main.show();
+        main.file().loadFile(writeFile("lazy.rom", typical()));
+        const QString other = writeFile("other.rom", BiosBuilder().text(versionPos, "other").balanced());
+        main.compareWithPath(QFile::encodeName(other), other);
+        main.editorTabs->setCurrentWidget(main.timingTab());
+        main.rescan();
+        QCOMPARE(made, 0);
+        QVERIFY(!main.madeHexWindow());
+
+        main.hexViewAction->trigger();
+        QCOMPARE(made, 1);
+        QCOMPARE(main.madeHexWindow(), hex.get());
+        QVERIFY(hex->isVisible());
+        QCOMPARE(hex->hexEditor->byteCount(), image.byteCount());
+        QVERIFY(hex->nextDifferenceAction->isEnabled());
+        QVERIFY(hex->statusBar->currentMessage().startsWith(QStringLiteral("Position: ")));
+
+        hex->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(hex.get()));
+        hex->hexEditor->moveCaret(timingPos1, CaretOrigin::Start);
+        QTest::keyClicks(hex->hexEditor, QStringLiteral("7B"));
+        QCOMPARE(image.readByte(timingPos1), 0x7B);
+        QVERIFY(main.undoAction->isEnabled());
+        QVERIFY(main.isWindowModified());
+        main.hexViewAction->trigger();
+        QCOMPARE(made, 1);
+    }
+
     void emptyFileClearsTheStatusBarAndSaysWhySaveDoesNothing()
     {
         App app;

@@ -1,37 +1,27 @@
-// The main window driven as the user drives it: menus, dialogs, drops, tab
-// switches and picks, with services that answer in place of the user.
+// The main window driven as the user drives it: its icon, the light, tab switches
+// and picks, the hex window beside it, with services that answer in place of the user.
 
 #include <QComboBox>
 #include <QCheckBox>
-#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QProgressDialog>
-#include <QTimer>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QStatusBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QUrl>
 
-#include <chrono>
 #include <memory>
-#include <thread>
-
-#include <unistd.h>
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
 #include "image/bytestore.h"
-#include "image/filecalls.h"
 #include "mainwindow/advancedinfotab.h"
 #include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
@@ -45,82 +35,15 @@
 #include "support/biosbuilder.h"
 #include "support/editorwindows.h"
 #include "support/testfolder.h"
+#include "typicalimage.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
 
 namespace {
 
-// The common test image with the texts and clocks these tests look for.
-Bytes typical()
-{
-    return BiosBuilder()
-        .text(versionPos, "1.02.07")
-        .text(datePos, "2005/03/14 10:22:01")
-        .text(productPos, "Test card 256MB")
-        .at(coreClockPos, {0x2C, 0x01})  // 300 MHz
-        .at(timingPos1, {0x5A})
-        .balanced();
-}
-
-QByteArray toBytes(const std::vector<std::uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
-}
-
-std::vector<std::uint8_t> readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = f.readAll();
-    return {data.begin(), data.end()};
-}
-
 // The program as started: one working image, the main window, then the hex window.
 using App = EditorWindows;
-
-// A slow disk: a kilobyte at a time, 20 ms each, so 64 KiB take over a second.
-constexpr std::size_t slowPiece = 1024;
-void slowly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
-ssize_t slowRead(int fd, void* data, std::size_t count) { return slowly(), ::read(fd, data, std::min(count, slowPiece)); }
-ssize_t slowWrite(int fd, const void* data, std::size_t count, off_t offset)
-{
-    return slowly(), ::pwrite(fd, data, std::min(count, slowPiece), offset);
-}
-
-// The system's calls again when the test is over, also when it failed.
-struct SlowDisk {
-    SlowDisk()
-    {
-        fileCalls().read = slowRead;
-        fileCalls().pwrite = slowWrite;
-    }
-    ~SlowDisk() { fileCalls() = FileCalls{::read, ::pwrite, ::fsync}; }
-};
-
-// Watches for the progress dialog while the GUI thread waits in it: notes its
-// text and, when asked, presses its Cancel button.
-struct ProgressWatch {
-    explicit ProgressWatch(bool cancel)
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this, cancel] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QProgressDialog*>(w);
-                if (!dialog || !dialog->isVisible() || !label.isEmpty())
-                    continue;
-                label = dialog->labelText();
-                modal = dialog->isModal();
-                if (cancel)
-                    dialog->findChild<QPushButton*>()->click();
-            }
-        });
-        timer.start(10);
-    }
-    QTimer timer;
-    QString label;
-    bool modal = false;
-};
 
 }  // namespace
 
@@ -128,15 +51,6 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
     TestFolder dir;
-
-    QString writeFile(const QString& name, const std::vector<std::uint8_t>& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(toBytes(bytes));
-        return path;
-    }
 
 private slots:
     // The program's icon and the help button's question mark are drawn when a
@@ -228,7 +142,7 @@ private slots:
     void openFromMenuShowsTextsDeviceAndLight()
     {
         App app;
-        const QString path = writeFile("card.rom", typical());
+        const QString path = dir.writeFile("card.rom", typical());
         app.fake.dialogs.openAnswers.push_back(FileChoice{path, romFilterEntry});
         app.main.openAction->trigger();
 
@@ -276,72 +190,32 @@ private slots:
         if (!balanced)
             bytes.back() ^= 0x01;
         App app;
-        app.main.file().loadFile(writeFile("light.bin", bytes));
+        app.main.file().loadFile(dir.writeFile("light.bin", bytes));
         QCOMPARE(app.main.integrityLight->color(), light);
-    }
-
-    void failedLoadChangesNothing()
-    {
-        App app;
-        const QString good = writeFile("good.bin", typical());
-        app.main.file().loadFile(good);
-        app.main.clockTab->coreClockList->setCurrentIndex(115);
-        emit app.main.clockTab->coreClockList->activated(115);  // 200 Mhz
-        const auto edited = app.bytes();
-
-        app.main.file().loadFile(dir.filePath("missing.bin"));
-        app.main.file().loadFile(dir.path());  // a folder is not an image
-
-        // The first line as ever, then the name and the system's reason.
-        const std::string missing = dir.filePath("missing.bin").toStdString();
-        const std::string folder = dir.path().toStdString();
-        QCOMPARE(app.fake.messages.shown,
-                 (std::vector<std::string>{"Cant open File!\n" + missing + ": No such file or directory",
-                                           "Cant open File!\n" + folder + ": Is a directory"}));
-        QCOMPARE(app.main.fileNameLabel->text(), good);
-        QCOMPARE(app.bytes(), edited);
-        QVERIFY(app.image.isByteChanged(coreClockPos));
-        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
     }
 
     void unknownDeviceShowsNoDevice()
     {
         App app;
         const Bytes a0 = BiosBuilder().at(vendorIdPos, {0x10, 0x39, 0x40, 0x03}).balanced();
-        app.main.file().loadFile(writeFile("a0.bin", a0));
+        app.main.file().loadFile(dir.writeFile("a0.bin", a0));
         QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A0)"));
         const Bytes other = BiosBuilder().text(versionPos, "9.99").at(vendorIdPos, {0, 0, 0, 0}).balanced();
-        app.main.file().loadFile(writeFile("b.bin", other));
+        app.main.file().loadFile(dir.writeFile("b.bin", other));
         // The previous image's chip would be the wrong one for this file.
         QCOMPARE(app.main.deviceList->currentIndex(), -1);
         QCOMPARE(app.main.deviceList->currentText(), QString());
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("9.99"));
         // Not a BIOS at all: still no device.
-        app.main.file().loadFile(writeFile("a0.bin", a0));
-        app.main.file().loadFile(writeFile("text.txt", Bytes{'h', 'e', 'l', 'l', 'o'}));
+        app.main.file().loadFile(dir.writeFile("a0.bin", a0));
+        app.main.file().loadFile(dir.writeFile("text.txt", Bytes{'h', 'e', 'l', 'l', 'o'}));
         QCOMPARE(app.main.deviceList->currentIndex(), -1);
-    }
-
-    void captionAndFiltersReadOnce()
-    {
-        App app;
-        // No display name: the platform would append it to every caption.
-        setUpApplicationIdentity();
-        QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Renamed"));
-        QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
-        QCOMPARE(app.main.windowTitle(), QStringLiteral("Sorvane 1.0"));
-        QCOMPARE(app.hex.windowTitle(), QStringLiteral("HexView"));
-        QCOMPARE(FileSession::biosFilters(),
-                 (QStringList{QStringLiteral("BIOS images (*.bin *.rom *.BIN *.ROM *.img)"),
-                              QStringLiteral("XGI BIOS Files (*.bin)"), QStringLiteral("XGI BIOS Files (*.rom)"),
-                              QStringLiteral("All files (*)")}));
     }
 
     void loadingWhileTheHexWindowIsShown()
     {
         App app;
-        app.main.file().loadFile(writeFile("first.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("first.bin", typical()));
         app.main.show();
         app.main.hexViewAction->trigger();
         QVERIFY(app.hex.isVisible());
@@ -353,7 +227,7 @@ private slots:
         QVERIFY(app.image.insertMode());
 
         const Bytes second = BiosBuilder(4096).text(versionPos, "second").balanced();
-        app.main.file().loadFile(writeFile("second.bin", second));
+        app.main.file().loadFile(dir.writeFile("second.bin", second));
         QTest::qWait(50);
         QCOMPARE(QApplication::activeWindow(), &app.hex);  // the keyboard stays where it was
         QVERIFY(!app.image.insertMode());
@@ -391,8 +265,8 @@ private slots:
             return *hex;
         });
         main.show();
-        main.file().loadFile(writeFile("lazy.rom", typical()));
-        const QString other = writeFile("other.rom", BiosBuilder().text(versionPos, "other").balanced());
+        main.file().loadFile(dir.writeFile("lazy.rom", typical()));
+        const QString other = dir.writeFile("other.rom", BiosBuilder().text(versionPos, "other").balanced());
         main.compareWithPath(QFile::encodeName(other), other);
         main.editorTabs->setCurrentWidget(main.timingTab());
         main.rescan();
@@ -418,24 +292,6 @@ private slots:
         QCOMPARE(made, 1);
     }
 
-    void emptyFileClearsTheStatusBarAndSaysWhySaveDoesNothing()
-    {
-        App app;
-        app.main.file().loadFile(writeFile("full.bin", typical()));
-        app.main.show();
-        app.main.hexViewAction->trigger();
-        app.hex.hexEditor->moveCaret(0xBD, CaretOrigin::Start);
-        app.hex.updateStatusBar();
-        QVERIFY(app.hex.statusBar->currentMessage().startsWith(QStringLiteral("Position: 0x")));
-
-        app.main.file().loadFile(writeFile("empty.bin", {}));
-        QCOMPARE(app.image.byteCount(), 0);
-        QCOMPARE(app.hex.statusBar->currentMessage(), QString());
-        app.main.saveAction->trigger();
-        QCOMPARE(app.fake.dialogs.saveCalls.size(), 0u);
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Nothing to save: the image is empty."});
-    }
-
     void hexWindowStandsBesideTheMainWindow_data()
     {
         QTest::addColumn<int>("mainWidth");
@@ -451,7 +307,7 @@ private slots:
         QFETCH(int, mainLeft);
         QFETCH(bool, fits);
         App app;
-        app.main.file().loadFile(writeFile("h.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("h.bin", typical()));
         app.main.resize(mainWidth, 619);
         app.main.move(mainLeft, 60);
         app.main.show();
@@ -475,176 +331,11 @@ private slots:
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(hex));
     }
 
-    void commandLineFileIsLoadedBeforeTheWindowIsDrawn()
-    {
-        App app;
-        const QString path = writeFile("with blanks in name.rom", typical());
-        app.main.setStartupFile(QFile::encodeName(path));
-        app.main.show();
-        QCOMPARE(app.main.fileNameLabel->text(), path);
-        QCOMPARE(app.image.byteCount(), 65536);
-    }
-
-    void nameThatIsNotTextOpensFromTheCommandLineAndSavesBackToItself()
-    {
-        App app;
-        // "bios_" then the single byte E4 (a Latin-1 ä), which is not UTF-8.
-        const QByteArray raw = QFile::encodeName(dir.path()) + QByteArray("/bios_\xE4.bin");
-        spit(raw.toStdString(), typical());
-        app.main.setStartupFile(raw);
-        app.main.show();
-        QCOMPARE(app.image.byteCount(), 65536);
-        QVERIFY(app.fake.messages.shown.empty());
-        app.main.clockTab->coreClockList->setCurrentIndex(0);
-        emit app.main.clockTab->coreClockList->activated(0);  // 85 Mhz
-        app.main.saveCurrentAction->trigger();
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
-        QCOMPARE(slurp(raw.toStdString()).at(coreClockPos), std::uint8_t{85});
-
-        // The same name through text has lost its byte: said so, nothing opened.
-        App other;
-        other.main.file().loadFile(QFile::decodeName(raw));
-        QCOMPARE(other.fake.messages.shown.size(), 1u);
-        QVERIFY(other.fake.messages.shown[0].rfind("Cant open File!\nThe name ", 0) == 0);
-        QCOMPARE(other.image.byteCount(), 0);
-    }
-
-    void droppedFilesLoadInTurn()
-    {
-        App app;
-        const QString a = writeFile("first.bin", BiosBuilder().text(versionPos, "first").balanced());
-        const QString c = writeFile("third.bin", BiosBuilder().text(versionPos, "third").balanced());
-        QVERIFY(dropFiles(app.main, {a, dir.filePath("gone.bin"), c}));
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"Cant open File!\n" +
-                                                                   dir.filePath("gone.bin").toStdString() +
-                                                                   ": No such file or directory"});
-        QCOMPARE(app.main.fileNameLabel->text(), c);
-        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("third"));
-    }
-
-    void saveAppliesTheExtensionRuleAndChecksum_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("entry");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("rom entry appends .rom") << "new" << romFilterEntry << "new.rom";
-        QTest::newRow("bin entry appends .bin") << "new" << binFilterEntry << "new.bin";
-        QTest::newRow("upper-case extension kept") << "NEW.ROM" << binFilterEntry << "NEW.ROM";
-        QTest::newRow("other extension gets .bin") << "new.img" << binFilterEntry << "new.img.bin";
-        QTest::newRow("BIOS images entry adds nothing") << "vbios.img" << biosImagesFilterEntry << "vbios.img";
-        QTest::newRow("all files entry adds nothing") << "new" << allFilesFilterEntry << "new";
-        QTest::newRow("folder name with .bin") << "roms.bin/new" << romFilterEntry << "roms.bin/new";
-    }
-    void saveAppliesTheExtensionRuleAndChecksum()
-    {
-        QFETCH(QString, typed);
-        QFETCH(int, entry);
-        QFETCH(QString, written);
-        QDir(dir.path()).mkpath(QStringLiteral("roms.bin"));
-        App app;
-        app.main.file().loadFile(writeFile("src.bin", typical()));
-        app.main.clockTab->coreClockList->setCurrentIndex(115);
-        emit app.main.clockTab->coreClockList->activated(115);
-        app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath(typed), entry});
-        app.main.saveAction->trigger();
-
-        const QString target = dir.filePath(written);
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
-        QCOMPARE(app.main.fileNameLabel->text(), target);
-        const auto saved = readAll(target);
-        QCOMPARE(saved.size(), 65536u);
-        unsigned sum = 0;
-        for (auto b : saved)
-            sum += b;
-        QCOMPARE(sum % 256, 0u);
-        QCOMPARE(saved[coreClockPos], std::uint8_t{0xC8});
-        // The light keeps the state of the load.
-        QCOMPARE(app.main.integrityLight->color(), QColor(0, 255, 0));
-    }
-
-    void failedOrEmptySaveKeepsEverything()
-    {
-        App app;
-        app.main.saveAction->trigger();  // nothing loaded
-        QCOMPARE(app.fake.dialogs.saveCalls.size(), 0u);
-        QCOMPARE(app.fake.messages.shown.size(), 1u);
-
-        const QString src = writeFile("src.bin", typical());
-        app.main.file().loadFile(src);
-        const QString bad = dir.filePath("no/such/folder/out.rom");
-        app.fake.dialogs.saveAnswers.push_back(FileChoice{bad, romFilterEntry});
-        app.main.saveAction->trigger();
-        QCOMPARE(app.fake.messages.shown.back(), "Error cant save file: " + bad.toStdString() + "\nNo such file or directory");
-        QCOMPARE(app.main.fileNameLabel->text(), src);
-
-        app.main.saveAction->trigger();  // cancelled
-        QCOMPARE(app.fake.messages.shown.size(), 2u);
-    }
-
-    // A load or save that takes longer than half a second shows a modal progress
-    // dialog; the window keeps answering (the watch's timer runs meanwhile). Cancel leaves image and file as they were.
-    void longLoadShowsProgressAndCancelChangesNothing()
-    {
-        App app;
-        const QString good = writeFile("good.bin", typical());
-        app.main.file().loadFile(good);
-        const auto before = app.bytes();
-        const QString other = writeFile("other.bin", BiosBuilder().text(versionPos, "other").balanced());
-        {
-            SlowDisk slow;
-            ProgressWatch watch(true);
-            app.main.file().loadFile(other);
-            QCOMPARE(watch.label, QStringLiteral("Reading other.bin..."));
-            QVERIFY(watch.modal);
-        }
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{});
-        QCOMPARE(app.main.fileNameLabel->text(), good);
-        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("1.02.07"));
-        QCOMPARE(app.bytes(), before);
-
-        // Not cancelled, the slow load ends as any other.
-        {
-            SlowDisk slow;
-            ProgressWatch watch(false);
-            app.main.file().loadFile(other);
-            QCOMPARE(watch.label, QStringLiteral("Reading other.bin..."));
-        }
-        QCOMPARE(app.main.fileNameLabel->text(), other);
-        QCOMPARE(app.main.versionLabel->text(), QStringLiteral("other"));
-    }
-
-    void longSaveShowsProgressAndCancelKeepsTheFile()
-    {
-        App app;
-        const QString file = writeFile("card.bin", typical());
-        app.main.file().loadFile(file);
-        app.main.clockTab->coreClockList->setCurrentIndex(115);
-        emit app.main.clockTab->coreClockList->activated(115);  // 200 Mhz
-        {
-            SlowDisk slow;
-            ProgressWatch watch(true);
-            QVERIFY(!app.main.file().saveImage());
-            QCOMPARE(watch.label, QStringLiteral("Saving card.bin..."));
-        }
-        QCOMPARE(app.fake.messages.shown,
-                 std::vector<std::string>{"The save was cancelled.\nThe file " + file.toStdString() +
-                                          " was left as it was."});
-        QCOMPARE(readAll(file), typical());
-        QVERIFY(app.main.isWindowModified());
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".sorvane-*")}, QDir::Files | QDir::Hidden), QStringList{});
-
-        // A quick save shows no dialog and stores the bytes.
-        ProgressWatch watch(false);
-        QVERIFY(app.main.file().saveImage());
-        QVERIFY(watch.label.isEmpty());
-        QCOMPARE(readAll(file), app.bytes());
-    }
-
     void tabSwitchReadsThePageThatBecomesActive()
     {
         App app;
         QSignalSpy reads(&app.main, &MainWindow::pageRead);
-        app.main.file().loadFile(writeFile("t.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("t.bin", typical()));
         app.main.editorTabs->setCurrentWidget(app.main.timingTab());
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         app.main.editorTabs->setCurrentWidget(app.main.timingTab());
@@ -661,7 +352,7 @@ private slots:
     {
         App app;
         app.main.show();
-        app.main.file().loadFile(writeFile("t.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("t.bin", typical()));
         QVERIFY(app.main.findChildren<TimingTab*>().isEmpty());
         QVERIFY(app.main.findChildren<BootTab*>().isEmpty());
         QSignalSpy reads(&app.main, &MainWindow::pageRead);
@@ -692,7 +383,7 @@ private slots:
     void tabSwitchShowsTheImageAsItIsNow()
     {
         App app;
-        app.main.file().loadFile(writeFile("t.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("t.bin", typical()));
         app.main.editorTabs->setCurrentWidget(app.main.timingTab());
         QCOMPARE(app.main.timingTab()->trpList->currentText(), QStringLiteral("5"));
         // Bytes changed behind the page's back show up at the next switch to it.
@@ -708,7 +399,7 @@ private slots:
     void picksOnEveryTabLandInBytesAndMarks()
     {
         App app;
-        app.main.file().loadFile(writeFile("p.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("p.bin", typical()));
 
         auto pick = [](QComboBox* list, int index) {
             list->setCurrentIndex(index);
@@ -736,7 +427,7 @@ private slots:
     void hexViewIsPlacedAndPreviewsHighlightTheField()
     {
         App app;
-        app.main.file().loadFile(writeFile("h.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("h.bin", typical()));
         app.main.show();
         app.main.hexViewAction->trigger();
         QVERIFY(app.hex.isVisible());
@@ -752,7 +443,7 @@ private slots:
     void rescanReadsTheImageAndTheLightAgain()
     {
         App app;
-        app.main.file().loadFile(writeFile("r.bin", typical()));
+        app.main.file().loadFile(dir.writeFile("r.bin", typical()));
         app.main.show();
         app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
         QCOMPARE(app.main.advancedInfoTab()->vendorIdEdit->text(), QStringLiteral("18CA"));
@@ -782,14 +473,14 @@ private slots:
     void readingABootFlagThatChangesABoxHighlightsIt()
     {
         App app;
-        app.main.file().loadFile(writeFile("flags0.bin", BiosBuilder().at(bootFlagsPos, {0x00}).balanced()));
+        app.main.file().loadFile(dir.writeFile("flags0.bin", BiosBuilder().at(bootFlagsPos, {0x00}).balanced()));
         app.main.editorTabs->setCurrentWidget(app.main.bootTab());
         QVERIFY(!app.main.bootTab()->bootMessagesCheckBox->isChecked());
         app.main.show();
         app.main.hexViewAction->trigger();
         app.hex.hexEditor->moveCaret(300, CaretOrigin::Start);
 
-        app.main.file().loadFile(writeFile("flags20.bin", BiosBuilder().at(bootFlagsPos, {0x20}).balanced()));
+        app.main.file().loadFile(dir.writeFile("flags20.bin", BiosBuilder().at(bootFlagsPos, {0x20}).balanced()));
         QVERIFY(app.main.bootTab()->bootMessagesCheckBox->isChecked());
         QCOMPARE(app.image.readByte(bootFlagsPos), std::uint8_t{0x20});
         QVERIFY(!app.image.anyMarked());
@@ -804,38 +495,6 @@ private slots:
         QVERIFY(app.fake.messages.shown.empty());
     }
 
-    void signOnAndIdsReachTheSavedFile()
-    {
-        App app;
-        app.main.file().loadFile(writeFile("s.bin", BiosBuilder().text(signonPos, "Old").balanced()));
-        app.main.editorTabs->setCurrentWidget(app.main.bootTab());
-        BootTab* boot = app.main.bootTab();
-        QCOMPARE(boot->signOnEdit->toPlainText(), QStringLiteral("Old"));
-        boot->signOnEdit->selectAll();
-        QTest::keyClicks(boot->signOnEdit, "New");
-        QTest::keyClick(boot->signOnEdit, Qt::Key_Return);
-        QTest::keyClicks(boot->signOnEdit, "text");
-        QTest::mouseClick(boot->applySignOnButton, Qt::LeftButton);
-
-        app.main.editorTabs->setCurrentWidget(app.main.advancedInfoTab());
-        QLineEdit* subsystem = app.main.advancedInfoTab()->subsystemIdEdit;
-        subsystem->selectAll();
-        QTest::keyClicks(subsystem, "abc");
-
-        app.fake.dialogs.saveAnswers.push_back(FileChoice{dir.filePath("s2.rom"), romFilterEntry});
-        // The sub IDs are the device identification: a new one is asked about.
-        app.fake.prompts.choices.push_back(0);  // Save Anyway
-        app.main.saveAction->trigger();
-        QCOMPARE(app.fake.prompts.questions.size(), std::size_t{1});
-        QVERIFY(app.fake.prompts.questions[0].startsWith(QStringLiteral("Bytes 74-77")));
-        const auto saved = readAll(dir.filePath("s2.rom"));
-        QCOMPARE(std::string(saved.begin() + signonPos, saved.begin() + signonPos + 10),
-                 std::string("New\r\ntext\0", 10));
-        QCOMPARE(saved[subsysIdPos], std::uint8_t{0xBC});
-        QCOMPARE(saved[subsysIdPos + 1], std::uint8_t{0x0A});
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
-    }
-
     void shortImagesShowEmptyControls_data()
     {
         QTest::addColumn<int>("size");
@@ -846,7 +505,7 @@ private slots:
     {
         QFETCH(int, size);
         App app;
-        app.main.file().loadFile(writeFile("short.bin", Bytes(static_cast<std::size_t>(size), 0)));
+        app.main.file().loadFile(dir.writeFile("short.bin", Bytes(static_cast<std::size_t>(size), 0)));
         QCOMPARE(app.image.byteCount(), size);
         QCOMPARE(app.main.editorTabs->isEnabled(), size > 0);
         // A text field not wholly inside shows "--"; one inside shows its text.

@@ -1,4 +1,4 @@
-// The Clockrates, Timings and Voltages pages, driven as the user drives them:
+// The Clockrates page, and what every page does, driven as the user drives them:
 // read an image, pick list items, drop lists down; then look at the bytes, the
 // changed marks and what the lists show.
 
@@ -22,67 +22,18 @@
 #include "mainwindow/timingtab.h"
 #include "mainwindow/useractions.h"
 #include "mainwindow/voltagetab.h"
+#include "pagesfixture.h"
 
 using sorvane::Pos;
+using sorvane::test::Bios;
 using sorvane::test::FakeHost;
+using sorvane::test::Pages;
 using sorvane::test::hoverTip;
 using sorvane::test::pick;
 using sorvane::test::slice;
 using Bytes = std::vector<std::uint8_t>;
 
 Q_DECLARE_METATYPE(Bytes)
-
-namespace {
-
-// The common test image with the bytes these pages are about: both clocks with
-// their PLL settings (and a byte between them that must stay), all timings and
-// the Hynix voltage pattern.
-sorvane::test::BiosBuilder Bios()
-{
-    sorvane::test::BiosBuilder b;
-    b.at(144, {0x12, 0x34, 0x5A, 0xFA, 0x00})  // memory: PLL, untouched byte, 250 MHz
-        .at(184, {0x7C, 0x08, 0xA5, 0xC8, 0x00})  // core: PLL, untouched byte, 200 MHz
-        .at(sorvane::timingPos1, {0x5A})
-        .at(sorvane::timingPos2, {0x37})
-        .at(sorvane::timingPos3, {0x40})
-        .at(sorvane::timingPos4, {0x96})
-        .at(sorvane::timingPos5, {0x20})
-        .at(sorvane::timingPos6, {0x30})
-        .at(sorvane::timingPos7, {0x02})
-        .at(sorvane::memVoltPos, {0x02, 0x82, 0x02, 0x82});
-    return b;
-}
-
-// The three pages as children of one window, over one fake main window.
-struct Pages {
-    explicit Pages(const Bytes& image = Bios().balanced())
-    {
-        host.load(image);
-    }
-
-    sorvane::DropDownCombo* list(const QString& name) const
-    {
-        auto* found = window.findChild<sorvane::DropDownCombo*>(name);
-        if (!found)
-            qFatal("no list named %s", qPrintable(name));
-        return found;
-    }
-
-    void readAll()
-    {
-        clocks->readClockRates();
-        timing->readTimings();
-        voltage->readMemoryVoltage();
-    }
-
-    FakeHost host;
-    QWidget window;
-    sorvane::ClockTab* clocks = new sorvane::ClockTab(host, &window);
-    sorvane::TimingTab* timing = new sorvane::TimingTab(host, &window);
-    sorvane::VoltageTab* voltage = new sorvane::VoltageTab(host, &window);
-};
-
-}  // namespace
 
 class TabsTest : public QObject {
     Q_OBJECT
@@ -102,42 +53,11 @@ private slots:
     void dropDownPreviewsTheField_data();
     void dropDownPreviewsTheField();
 
-    void timingNibblesShareAByte();
-    void timingWholeByte_data();
-    void timingWholeByte();
-    void timingPickMarksAndUnmarks_data();
-    void timingPickMarksAndUnmarks();
-    void timingsSayWhatTheyAre();
-
-    void voltageRead_data();
-    void voltageRead();
-    void voltageSwitchMarksAndUnmarks();
-    void voltageNeitherPatternKeepsSelection();
-
     void shortImage_data();
     void shortImage();
     void pickOutsideImageIsReported_data();
     void pickOutsideImageIsReported();
 };
-
-// Each timing list and its caption tell in one line what the timing is, in
-// memory-timing terms; no two say the same.
-void TabsTest::timingsSayWhatTheyAre()
-{
-    Pages pages;
-    pages.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pages.window));
-    QCOMPARE(hoverTip(pages.timing->trpList),
-             QStringLiteral("Row precharge time: clocks from a precharge to the next activate of the same bank"));
-    QSet<QString> tips;
-    for (std::size_t i = 0; i < sorvane::timings.size(); ++i) {
-        const QString tip = hoverTip(pages.timing->lists[i]);
-        QVERIFY2(tip.contains(QStringLiteral(": clocks ")) && !tip.contains(QLatin1Char('\n')), qPrintable(tip));
-        QCOMPARE(hoverTip(pages.timing->captions[i]), tip);
-        tips.insert(tip);
-    }
-    QCOMPARE(tips.size(), static_cast<qsizetype>(sorvane::timings.size()));
-}
 
 void TabsTest::startUp()
 {
@@ -409,161 +329,6 @@ void TabsTest::dropDownPreviewsTheField()
     QCOMPARE(combo->currentText(), shown);
     QCOMPARE(pages.host.hexWindowRefreshes, 0);
     QVERIFY(pages.host.markedPositions().empty());
-}
-
-void TabsTest::timingNibblesShareAByte()
-{
-    Pages pages;  // 5A at 368
-    pages.timing->readTimings();
-    QCOMPARE(pages.timing->trpList->currentText(), QStringLiteral("5"));
-    QCOMPARE(pages.timing->trrdList->currentText(), QStringLiteral("10"));
-
-    pick(pages.timing->trrdList, 12);
-    QCOMPARE(pages.host.store.readByte(368), 0x5C);
-    pick(pages.timing->trpList, 3);
-    QCOMPARE(pages.host.store.readByte(368), 0x3C);
-    // The other list of the byte still shows its half without being read again.
-    QCOMPARE(pages.timing->trrdList->currentText(), QStringLiteral("12"));
-    QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{368});
-
-    pages.timing->readTimings();
-    QCOMPARE(pages.timing->trpList->currentText(), QStringLiteral("3"));
-    QCOMPARE(pages.timing->trrdList->currentText(), QStringLiteral("12"));
-}
-
-void TabsTest::timingWholeByte_data()
-{
-    QTest::addColumn<std::uint8_t>("stored");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("64, the last item") << std::uint8_t{0x40} << "64";
-    QTest::newRow("65, no item") << std::uint8_t{0x41} << "";
-    QTest::newRow("255, no item") << std::uint8_t{0xFF} << "";
-}
-
-void TabsTest::timingWholeByte()
-{
-    QFETCH(std::uint8_t, stored);
-    QFETCH(QString, shown);
-
-    Pages pages(Bios().at(sorvane::timingPos3, {stored}).balanced());
-    pages.timing->trasList->setCurrentIndex(7);  // left from an earlier image
-    pages.timing->readTimings();
-    QCOMPARE(pages.timing->trasList->currentText(), shown);
-    QVERIFY(pages.timing->trasList->isEnabled());
-    QVERIFY(pages.host.recorder.shown.empty());
-
-    pick(pages.timing->trasList, 0);
-    QCOMPARE(pages.host.store.readByte(sorvane::timingPos3), 0x00);
-    QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{sorvane::timingPos3});
-}
-
-void TabsTest::timingPickMarksAndUnmarks_data()
-{
-    QTest::addColumn<QString>("list");
-    QTest::addColumn<Pos>("pos");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("loaded");  // the value as read from the file
-    QTest::addColumn<std::uint8_t>("written");
-
-    // Loaded bytes: 368=5A 376=37 384=40 392=96 400=20 408=30 416=02.
-    QTest::newRow("tRP:") << "trpList" << Pos{368} << 1 << 5 << std::uint8_t{0x1A};
-    QTest::newRow("tRRD:") << "trrdList" << Pos{368} << 1 << 10 << std::uint8_t{0x51};
-    QTest::newRow("tRCDRD:") << "trcdrdList" << Pos{376} << 15 << 3 << std::uint8_t{0xF7};
-    QTest::newRow("tRCDWR:") << "trcdwrList" << Pos{376} << 0 << 7 << std::uint8_t{0x30};
-    QTest::newRow("tRAS:") << "trasList" << Pos{384} << 33 << 64 << std::uint8_t{0x21};
-    QTest::newRow("tDPL (tWR):") << "tdplList" << Pos{392} << 4 << 9 << std::uint8_t{0x46};
-    QTest::newRow("tCDLR (tWTR):") << "tcdlrList" << Pos{392} << 15 << 6 << std::uint8_t{0x9F};
-    QTest::newRow("tRC:") << "trcList" << Pos{400} << 64 << 32 << std::uint8_t{0x40};
-    QTest::newRow("tFRC:") << "tfrcList" << Pos{408} << 0 << 48 << std::uint8_t{0x00};
-    QTest::newRow("tMRD:") << "tmrdList" << Pos{416} << 10 << 2 << std::uint8_t{0x0A};
-}
-
-void TabsTest::timingPickMarksAndUnmarks()
-{
-    QFETCH(QString, list);
-    QFETCH(Pos, pos);
-    QFETCH(int, value);
-    QFETCH(int, loaded);
-    QFETCH(std::uint8_t, written);
-
-    Pages pages;
-    pages.timing->readTimings();
-    sorvane::DropDownCombo* combo = pages.list(list);
-    QCOMPARE(combo->currentIndex(), loaded);
-    const Bytes before = pages.host.store.referenceCopy();
-
-    pick(combo, value);
-    QCOMPARE(pages.host.store.readByte(pos), written);
-    QCOMPARE(pages.host.markedPositions(), std::vector<Pos>{pos});
-    QCOMPARE(pages.host.changedMarkRefreshes, 1);
-    QCOMPARE(pages.host.hexWindowRefreshes, 1);
-    Bytes expected = before;
-    expected[static_cast<std::size_t>(pos)] = written;
-    QVERIFY(Bytes(pages.host.store.bytes().begin(), pages.host.store.bytes().end()) == expected);
-
-    pick(combo, loaded);
-    QCOMPARE(pages.host.store.readByte(pos), before[static_cast<std::size_t>(pos)]);
-    QVERIFY(pages.host.markedPositions().empty());
-    QCOMPARE(pages.host.hexWindowRefreshes, 2);
-}
-
-void TabsTest::voltageRead_data()
-{
-    QTest::addColumn<Bytes>("stored");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("Hynix") << Bytes{0x02, 0x82, 0x02, 0x82} << true << "Hynix";
-    QTest::newRow("Samsung") << Bytes{0x03, 0x83, 0x03, 0x83} << true << "Samsung";
-    QTest::newRow("half of each") << Bytes{0x02, 0x82, 0x03, 0x83} << false << "";
-    QTest::newRow("all zero") << Bytes{0x00, 0x00, 0x00, 0x00} << false << "";
-}
-
-void TabsTest::voltageRead()
-{
-    QFETCH(Bytes, stored);
-    QFETCH(bool, enabled);
-    QFETCH(QString, shown);
-
-    Pages pages(Bios().at(sorvane::memVoltPos, {stored[0], stored[1], stored[2], stored[3]}).balanced());
-    pages.voltage->readMemoryVoltage();
-    QCOMPARE(pages.voltage->memoryVoltageList->isEnabled(), enabled);
-    QCOMPARE(pages.voltage->memoryVoltageList->currentText(), shown);
-    QVERIFY(pages.host.markedPositions().empty());
-}
-
-void TabsTest::voltageSwitchMarksAndUnmarks()
-{
-    Pages pages;  // Hynix
-    pages.voltage->readMemoryVoltage();
-
-    pick(pages.voltage->memoryVoltageList, 1);
-    QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x03, 0x83, 0x03, 0x83}));
-    QCOMPARE(pages.host.markedPositions(), (std::vector<Pos>{1342, 1343, 1344, 1345}));
-    QCOMPARE(pages.host.hexWindowRefreshes, 1);
-
-    pick(pages.voltage->memoryVoltageList, 0);
-    QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x02, 0x82, 0x02, 0x82}));
-    QVERIFY(pages.host.markedPositions().empty());
-    QCOMPARE(pages.host.hexWindowRefreshes, 2);
-}
-
-void TabsTest::voltageNeitherPatternKeepsSelection()
-{
-    Pages pages(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x83}).balanced());
-    pages.voltage->readMemoryVoltage();
-    QVERIFY(pages.voltage->memoryVoltageList->isEnabled());
-
-    pages.host.load(Bios().at(sorvane::memVoltPos, {0x03, 0x83, 0x03, 0x00}).balanced());
-    pages.voltage->readMemoryVoltage();
-    QVERIFY(!pages.voltage->memoryVoltageList->isEnabled());
-    QCOMPARE(pages.voltage->memoryVoltageList->currentText(), QStringLiteral("Samsung"));
-
-    // A disabled list takes no input.
-    QTest::keyClick(pages.voltage->memoryVoltageList, Qt::Key_Up);
-    QCOMPARE(slice(pages.host.store, sorvane::memVoltPos, 4), (Bytes{0x03, 0x83, 0x03, 0x00}));
-    QCOMPARE(pages.host.hexWindowRefreshes, 0);
 }
 
 void TabsTest::shortImage_data()

@@ -1,6 +1,6 @@
-// Sorvane: start-up creates the main window, the hex window and its search and
-// results windows, and shows the main window; the information dialogs are made
-// on first use. Closing the main window ends the program.
+// Sorvane: start-up creates the main window and shows it; the hex window with
+// its search and results windows and the information dialogs are made on first
+// use. Closing the main window ends the program.
 
 #include <QApplication>
 #include <QStringList>
@@ -8,15 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "app/quitafterpaint.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/helpdialog.h"
 #include "dialogs/legaldialog.h"
 #include "dialogs/thanksdialog.h"
-#include "hexview/hexwindow.h"
-#include "hexview/resultswindow.h"
-#include "hexview/searchwindow.h"
+#include "hexview/hexwindows.h"
 #include "hexview/windowframe.h"
 #include "image/bytestore.h"
 #include "image/fileio.h"
@@ -63,6 +62,20 @@ private:
     sorvane::Messages& messages_;
 };
 
+// Hands the hex windows to the main window as what makes them: the main window
+// calls it the first time it needs the hex window. A main window that only takes
+// a made hex window gets it made now.
+template <class Main>
+void attachHexWindows(Main& mainWindow, sorvane::HexWindows& windows)
+{
+    using Make = std::function<sorvane::HexWindow&()>;
+    Make make = [&windows]() -> sorvane::HexWindow& { return windows.hexWindow(); };
+    if constexpr (requires { mainWindow.attachHexWindow(make); })
+        mainWindow.attachHexWindow(std::move(make));
+    else
+        mainWindow.attachHexWindow(make());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -94,12 +107,8 @@ int main(int argc, char** argv)
     sorvane::ByteStore image;
 
     sorvane::MainWindow mainWindow(image, services);
-    sorvane::HexWindow hexWindow(image, clipboard, messages);
-    mainWindow.attachHexWindow(hexWindow);
-    hexWindow.setPrompts(prompts);
-    sorvane::SearchWindow searchWindow(image, hexWindow, messages);
-    sorvane::ResultsWindow resultsWindow(hexWindow, clipboard, messages);
-    searchWindow.attachResultsWindow(resultsWindow);
+    sorvane::HexWindows hexWindows(image, services);
+    attachHexWindows(mainWindow, hexWindows);
     // The information dialogs are made when the Info menu or the help button
     // first asks for them (owned by the main window): none is needed for the first frame.
     auto* parent = &mainWindow;

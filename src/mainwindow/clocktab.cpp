@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStringList>
 
 #include "fields/clocks.h"
 #include "image/layout.h"
@@ -13,12 +14,25 @@ namespace {
 
 constexpr int largestStoredClock = 0xFFFF;  // two bytes
 
+// The items of both lists, made once from the table; each list takes them in one
+// insertion (one by one, each item would tell the list's view of itself).
+const QStringList& clockItemTexts()
+{
+    static const QStringList texts = [] {
+        QStringList made;
+        made.reserve(clockItemCount);
+        for (int i = 0; i < clockItemCount; ++i)
+            made.append(QString::fromStdString(clockItemText(i)));
+        return made;
+    }();
+    return texts;
+}
+
 DropDownCombo* makeClockList(const char* name, QWidget* parent)
 {
     auto* list = new DropDownCombo(parent);
     list->setObjectName(QString::fromLatin1(name));
-    for (int i = 0; i < clockItemCount; ++i)
-        list->addItem(QString::fromStdString(clockItemText(i)));
+    list->addItems(clockItemTexts());
     list->setCurrentIndex(-1);
     list->setMaxVisibleItems(20);
     list->reserveWidthFor({DropDownCombo::notInList(QString::fromStdString(clockText(largestStoredClock)))});

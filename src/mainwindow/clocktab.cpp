@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QStringList>
+#include <QStringListModel>
 
 #include "fields/clocks.h"
 #include "image/layout.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr int largestStoredClock = 0xFFFF;  // two bytes
 
-// The items of both lists, made once from the table; each list takes them in one
-// insertion (one by one, each item would tell the list's view of itself).
+// The items of both lists, made once from the table. Each list shows them through
+// a model of its own that shares the one list of texts: nothing is made per item.
 const QStringList& clockItemTexts()
 {
     static const QStringList texts = [] {
@@ -32,7 +33,7 @@ DropDownCombo* makeClockList(const char* name, QWidget* parent)
 {
     auto* list = new DropDownCombo(parent);
     list->setObjectName(QString::fromLatin1(name));
-    list->addItems(clockItemTexts());
+    list->setModel(new QStringListModel(clockItemTexts(), list));
     list->setCurrentIndex(-1);
     list->setMaxVisibleItems(20);
     list->reserveWidthFor({DropDownCombo::notInList(QString::fromStdString(clockText(largestStoredClock)))});

@@ -1,6 +1,6 @@
-// Sorvane: start-up creates and shows the main window; the hex window with its
-// search and results windows and the information dialogs are made on first use.
-// Closing the main window ends the program.
+// Sorvane: start-up creates the main window and shows it; the hex window with
+// its search and results windows and the information dialogs are made on first
+// use. Closing the main window ends the program.
 
 #include <QApplication>
 #include <QStringList>
@@ -8,16 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 
 #include "app/quitafterpaint.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/helpdialog.h"
 #include "dialogs/legaldialog.h"
 #include "dialogs/thanksdialog.h"
-#include "hexview/hexwindow.h"
-#include "hexview/resultswindow.h"
-#include "hexview/searchwindow.h"
+#include "hexview/hexwindows.h"
 #include "hexview/windowframe.h"
 #include "image/bytestore.h"
 #include "image/fileio.h"
@@ -95,19 +92,9 @@ int main(int argc, char** argv)
     sorvane::ByteStore image;
 
     sorvane::MainWindow mainWindow(image, services);
-    // The hex window with its search and results windows is made the first time
-    // it is needed: nothing of it is on the first frame.
-    std::unique_ptr<sorvane::HexWindow> hexWindow;
-    std::unique_ptr<sorvane::SearchWindow> searchWindow;
-    std::unique_ptr<sorvane::ResultsWindow> resultsWindow;
-    mainWindow.attachHexWindow([&]() -> sorvane::HexWindow& {
-        hexWindow = std::make_unique<sorvane::HexWindow>(image, clipboard, messages);
-        hexWindow->setPrompts(prompts);
-        searchWindow = std::make_unique<sorvane::SearchWindow>(image, *hexWindow, messages);
-        resultsWindow = std::make_unique<sorvane::ResultsWindow>(*hexWindow, clipboard, messages);
-        searchWindow->attachResultsWindow(*resultsWindow);
-        return *hexWindow;
-    });
+    sorvane::HexWindows hexWindows(image, services);
+    // The main window makes them the first time it needs the hex window.
+    mainWindow.attachHexWindow([&hexWindows]() -> sorvane::HexWindow& { return hexWindows.hexWindow(); });
     // The information dialogs are made when the Info menu or the help button
     // first asks for them (owned by the main window): none is needed for the first frame.
     auto* parent = &mainWindow;

@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStringList>
+#include <QStringListModel>
 
 #include "fields/clocks.h"
 #include "image/layout.h"
@@ -13,12 +15,25 @@ namespace {
 
 constexpr int largestStoredClock = 0xFFFF;  // two bytes
 
+// The items of both lists, made once from the table. Each list shows them through
+// a model of its own that shares the one list of texts: nothing is made per item.
+const QStringList& clockItemTexts()
+{
+    static const QStringList texts = [] {
+        QStringList made;
+        made.reserve(clockItemCount);
+        for (int i = 0; i < clockItemCount; ++i)
+            made.append(QString::fromStdString(clockItemText(i)));
+        return made;
+    }();
+    return texts;
+}
+
 DropDownCombo* makeClockList(const char* name, QWidget* parent)
 {
     auto* list = new DropDownCombo(parent);
     list->setObjectName(QString::fromLatin1(name));
-    for (int i = 0; i < clockItemCount; ++i)
-        list->addItem(QString::fromStdString(clockItemText(i)));
+    list->setModel(new QStringListModel(clockItemTexts(), list));
     list->setCurrentIndex(-1);
     list->setMaxVisibleItems(20);
     list->reserveWidthFor({DropDownCombo::notInList(QString::fromStdString(clockText(largestStoredClock)))});

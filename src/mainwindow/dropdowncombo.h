@@ -9,10 +9,13 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <algorithm>
 #include <utility>
@@ -54,12 +57,14 @@ public:
         widestTexts_ = std::move(texts);
         iconRoom_ = icons == ItemIcons::Shown;
         reservedWidth_ = -1;
-        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);  // with no minimum: no item measured
         updateGeometry();
     }
 
-    QSize sizeHint() const override { return widened(QComboBox::sizeHint()); }
-    QSize minimumSizeHint() const override { return widened(QComboBox::minimumSizeHint()); }
+    QSize sizeHint() const override { return widestTexts_.isEmpty() ? QComboBox::sizeHint() : reservedSize(); }
+    QSize minimumSizeHint() const override
+    {
+        return widestTexts_.isEmpty() ? QComboBox::minimumSizeHint() : reservedSize();
+    }
 
 signals:
     void droppedDown();
@@ -81,22 +86,33 @@ protected:
     }
 
 private:
-    QSize widened(QSize size) const
+    // The size QComboBox gives with the policy AdjustToMinimumContentsLengthWithIcon
+    // and no minimum length (no item measured: the placeholder, and the height of a
+    // line or an icon), widened to the reserved texts. Computed here: setting that
+    // policy makes the list's popup at once.
+    QSize reservedSize() const
     {
-        if (widestTexts_.isEmpty())
-            return size;
+        const QFontMetrics metrics = fontMetrics();
+        const int lineHeight = std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2;
+        const int placeholderWidth = placeholderText().isEmpty() ? 0 : metrics.boundingRect(placeholderText()).width();
+        const QSize size = styledSize({placeholderWidth, std::max(lineHeight, iconSize().height() + 2)});
         if (reservedWidth_ < 0) {
             int textWidth = 0;
             for (const QString& text : widestTexts_)
-                textWidth = std::max(textWidth, fontMetrics().horizontalAdvance(text));
+                textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
             if (iconRoom_)
                 textWidth += iconSize().width() + iconGap;
-            QStyleOptionComboBox option;
-            initStyleOption(&option);
-            reservedWidth_ =
-                style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth, size.height()), this).width();
+            reservedWidth_ = styledSize({textWidth, size.height()}).width();
         }
         return {std::max(size.width(), reservedWidth_), size.height()};
+    }
+
+    // A content size with the style's frame, arrow and margins around it.
+    QSize styledSize(QSize content) const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this);
     }
 
     static constexpr int iconGap = 4;  // between an item's icon and its text, as QComboBox draws it

@@ -16,15 +16,18 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
 #include "fakes.h"
 #include "hexview/hexwindow.h"
+#include "hexview/hexwindows.h"
 #include "hexview/hitlistmodel.h"
 #include "hexview/resultswindow.h"
 #include "hexview/searchwindow.h"
 #include "image/imageops.h"
+#include "support/fakeservices.h"
 
 using namespace sorvane;
 using sorvane::test::fillImage;
@@ -158,6 +161,52 @@ private slots:
         QCOMPARE(w.results.frameGeometry().width(), hex.width());
         QCOMPARE(w.results.frameGeometry().bottom() + 1,
                  QGuiApplication::primaryScreen()->availableGeometry().height() - 25);
+    }
+
+    // The program makes the three windows only when the hex window is first wanted,
+    // then once, wired as above: Ctrl+F opens the search, its hits are listed, and
+    // Ctrl+G asks through the prompts.
+    void windowsAreMadeOnFirstUse()
+    {
+        sorvane::test::FakeServices fake;
+        ByteStore image;
+        HexWindows windows(image, fake.services);
+        const auto hexWindowCount = [] {
+            const QWidgetList shown = QApplication::topLevelWidgets();
+            return std::count_if(shown.begin(), shown.end(), [](QWidget* w) { return qobject_cast<HexWindow*>(w); });
+        };
+        QVERIFY(!windows.made());
+        QCOMPARE(hexWindowCount(), 0);
+
+        HexWindow& hex = windows.hexWindow();
+        QCOMPARE(&windows.hexWindow(), &hex);
+        QCOMPARE(hexWindowCount(), 1);
+        QVERIFY(windows.made());
+        SearchWindow* search = windows.searchWindow();
+        ResultsWindow* results = windows.resultsWindow();
+        QVERIFY(search && results);
+
+        fillImage(image, 64, 0x20, {0xAB, 0xCD});
+        hex.hexEditor->setEnabled(true);
+        hex.move(500, 40);
+        hex.show();
+        hex.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&hex));
+        hex.hexEditor->setFocus();
+        QTest::keyClick(hex.hexEditor, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(search->isVisible());
+        QVERIFY(results->isVisible());
+        QTest::keyClicks(search->patternEdit, "ABCD");
+        QTest::keyClick(search->patternEdit, Qt::Key_Return);
+        QCOMPARE(results->hitPositions, (std::vector<Pos>{2, 0x20}));
+
+        hex.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&hex));
+        hex.hexEditor->setFocus();
+        fake.prompts.textAnswers = {QStringLiteral("0x1F")};
+        QTest::keyClick(hex.hexEditor, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(hex.hexEditor->caretPosition(), 0x1F);
+        QCOMPARE(fake.messages.shown.size(), std::size_t{0});
     }
 
     // A hex window at the screen's left edge and low down: the search and results

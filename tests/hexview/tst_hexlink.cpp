@@ -1,9 +1,8 @@
 // The main window's operations on the hex window: the row width, the field
 // highlighting rules, moving the caret, previews, refreshes, and the keyboard.
 
-#include <QAction>
-#include <QDockWidget>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 

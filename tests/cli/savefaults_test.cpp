@@ -37,76 +37,86 @@ struct stat statOf(const fs::path& p)
     return st;
 }
 
-}  // namespace
+// A fault's files and the command that meets it.
+struct Scene {
+    std::vector<std::string> args;
+    fs::path watched;   // the file whose bytes tell the outcome
+    Bytes old;          // its bytes before, for a write that must fail
+    std::string error;  // a part of stderr for a write that must fail
+    std::string asWho;  // a shell prefix that runs the program as another user
+};
 
-class CliSaveFault : public ::testing::TestWithParam<FaultCase> {};
-
-TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
+// 48 KiB of disk with a 4 KiB file on it: the 64 KiB image cannot fit.
+std::string onAFullDisk(const TempDir& dir, std::unique_ptr<SmallDisk>& disk, Scene& scene)
 {
-    const Fault fault = GetParam().fault;
-    TempDir dir;
-    std::unique_ptr<SmallDisk> disk;  // unmounted before the folder goes
-    const Bytes image = BiosBuilder().balanced();
-    const Bytes small = BiosBuilder(4096).bytes();
-    const std::string source = write(dir, "card.rom", image);
-    std::vector<std::string> args{"set", source, "--core-clock", "300"};
-    fs::path watched;       // the file whose bytes tell the outcome
-    Bytes old;              // its bytes before, for a write that must fail
-    std::string error;      // a part of stderr for a write that must fail
-    std::string asWho;      // a shell prefix that runs the program as another user
+    disk = std::make_unique<SmallDisk>(dir / "disk", 48 * 1024);
+    if (!disk->skipReason.empty())
+        return disk->skipReason;
+    scene.watched = dir / "disk" / "old.rom";
+    spit(scene.watched, scene.old = BiosBuilder(4096).bytes());
+    scene.args.insert(scene.args.end(), {"-o", scene.watched.string()});
+    scene.error = "No space left on device";
+    return {};
+}
+
+std::string sharedWithTheGroup(Fault fault, const TempDir& dir, const std::string& source, Scene& scene)
+{
+    if (::geteuid() != 0)
+        return "running the program as another user needs root";
+    if (std::string reason = memberCannotReach(dir.path()); !reason.empty())
+        return reason;
+    shareWithTheGroup(dir.path(), source, fault == Fault::GroupShared ? 0775 : 0755);
+    scene.watched = source;
+    if (fault == Fault::GroupSharedClosedFolder) {
+        scene.old = BiosBuilder().balanced();
+        scene.error = noRoomForTheOldContent(source);
+        scene.args.push_back("--no-backup");  // else the backup is what the folder refuses first
+    }
+    scene.args.push_back("--in-place");
+    scene.asWho = "setpriv --reuid=" + std::to_string(groupMember) + " --regid=" + std::to_string(sharingGroup) +
+                  " --clear-groups ";
+    return {};
+}
+
+// The files of a fault as they are before the command runs on source; why the
+// test is skipped when this machine cannot make them.
+std::string arrange(Fault fault, const TempDir& dir, std::unique_ptr<SmallDisk>& disk, const std::string& source,
+                    Scene& scene)
+{
+    scene.args = {"set", source, "--core-clock", "300"};
     switch (fault) {
-    case Fault::FullDisk:
-        // 48 KiB of disk with a 4 KiB file on it: the 64 KiB image cannot fit.
-        disk = std::make_unique<SmallDisk>(dir / "disk", 48 * 1024);
-        if (!disk->skipReason.empty())
-            GTEST_SKIP() << disk->skipReason;
-        watched = dir / "disk" / "old.rom";
-        spit(watched, old = small);
-        args.insert(args.end(), {"-o", watched.string()});
-        error = "No space left on device";
-        break;
+    case Fault::FullDisk: return onAFullDisk(dir, disk, scene);
     case Fault::FolderTarget:
         fs::create_directory(dir / "folder.rom");
-        watched = dir / "folder.rom" / "inside.rom";
-        spit(watched, old = small);
-        args.insert(args.end(), {"-o", (dir / "folder.rom").string()});
-        error = "Error cant save file: " + (dir / "folder.rom").string();
+        scene.watched = dir / "folder.rom" / "inside.rom";
+        spit(scene.watched, scene.old = BiosBuilder(4096).bytes());
+        scene.args.insert(scene.args.end(), {"-o", (dir / "folder.rom").string()});
+        scene.error = "Error cant save file: " + (dir / "folder.rom").string();
         break;
     case Fault::DanglingLink:
         fs::create_symlink("made.rom", dir / "link.rom");
-        watched = dir / "made.rom";
-        args.insert(args.end(), {"-o", (dir / "link.rom").string()});
+        scene.watched = dir / "made.rom";
+        scene.args.insert(scene.args.end(), {"-o", (dir / "link.rom").string()});
         break;
     case Fault::HardLink:
         fs::create_hard_link(source, dir / "other.rom");
-        watched = dir / "other.rom";
-        args.push_back("--in-place");
+        scene.watched = dir / "other.rom";
+        scene.args.push_back("--in-place");
         break;
     case Fault::GroupShared:
-    case Fault::GroupSharedClosedFolder:
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "running the program as another user needs root";
-        if (const std::string reason = memberCannotReach(dir.path()); !reason.empty())
-            GTEST_SKIP() << reason;
-        shareWithTheGroup(dir.path(), source, fault == Fault::GroupShared ? 0775 : 0755);
-        watched = source;
-        if (fault == Fault::GroupSharedClosedFolder) {
-            old = image;
-            error = noRoomForTheOldContent(source);
-            args.push_back("--no-backup");  // else the backup is what the folder refuses first
-        }
-        args.push_back("--in-place");
-        asWho = "setpriv --reuid=" + std::to_string(groupMember) + " --regid=" + std::to_string(sharingGroup) +
-                " --clear-groups ";
-        break;
+    case Fault::GroupSharedClosedFolder: return sharedWithTheGroup(fault, dir, source, scene);
     }
+    return {};
+}
 
-    const CliRun r = cliIn(dir, args, "timeout 20 " + asWho);
-    if (error.empty()) {
+// The watched file holds the new image whole, or its old bytes and stderr says why.
+void expectTheOutcome(const CliRun& r, const Scene& scene, std::size_t imageSize)
+{
+    if (scene.error.empty()) {
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_THAT(r.out, HasSubstr("Saved "));
-        const Bytes saved = slurp(watched);
-        ASSERT_EQ(saved.size(), image.size());
+        const Bytes saved = slurp(scene.watched);
+        ASSERT_EQ(saved.size(), imageSize);
         EXPECT_EQ(saved[coreClockPos], 0x2C);  // 300 = 0x012C
         EXPECT_EQ(saved[coreClockPos + 1], 0x01);
         unsigned sum = 0;
@@ -115,14 +125,15 @@ TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
         EXPECT_EQ(sum % 256, 0u) << "the checksum byte is stored";
     } else {
         EXPECT_EQ(r.code, 1);
-        EXPECT_THAT(r.err, HasSubstr(error));
+        EXPECT_THAT(r.err, HasSubstr(scene.error));
         EXPECT_THAT(r.out, ::testing::Not(HasSubstr("Saved")));
-        EXPECT_EQ(slurp(watched), old);
+        EXPECT_EQ(slurp(scene.watched), scene.old);
     }
-    EXPECT_THAT(temporaryFilesIn(watched.parent_path()), ::testing::IsEmpty());
-    EXPECT_THAT(temporaryFilesIn(dir.path()), ::testing::IsEmpty());
+}
 
-    // What the file is stays what it was.
+// What the file is stays what it was.
+void expectWhatTheFileIs(Fault fault, const TempDir& dir, const std::string& source, const fs::path& watched)
+{
     if (fault == Fault::DanglingLink) {
         EXPECT_TRUE(fs::is_symlink(dir / "link.rom"));
     }
@@ -136,6 +147,28 @@ TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
         EXPECT_EQ(st.st_gid, sharingGroup);
         EXPECT_EQ(st.st_mode & 07777, 0664u);
     }
+}
+
+}  // namespace
+
+class CliSaveFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(CliSaveFault, KeepsTheOldFileOrWritesTheNewOneWhole)
+{
+    const Fault fault = GetParam().fault;
+    TempDir dir;
+    std::unique_ptr<SmallDisk> disk;  // unmounted before the folder goes
+    const Bytes image = BiosBuilder().balanced();
+    const std::string source = write(dir, "card.rom", image);
+    Scene scene;
+    if (const std::string skip = arrange(fault, dir, disk, source, scene); !skip.empty())
+        GTEST_SKIP() << skip;
+
+    const CliRun r = cliIn(dir, scene.args, "timeout 20 " + scene.asWho);
+    ASSERT_NO_FATAL_FAILURE(expectTheOutcome(r, scene, image.size()));
+    EXPECT_THAT(temporaryFilesIn(scene.watched.parent_path()), ::testing::IsEmpty());
+    EXPECT_THAT(temporaryFilesIn(dir.path()), ::testing::IsEmpty());
+    expectWhatTheFileIs(fault, dir, source, scene.watched);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliSaveFault,

@@ -67,38 +67,13 @@ class SaveFaultsTest : public QObject {
         app.main.saveAction->trigger();
     }
 
-private slots:
-    void saveKeepsTheOldFileOrWritesTheNewOneWhole_data()
+    // The files of a fault as they are before the window loads scene.load; why the
+    // test is skipped when this machine cannot make them.
+    static std::string arrange(Fault fault, const TempDir& dir, std::unique_ptr<SmallDisk>& disk, Scene& scene)
     {
-        QTest::addColumn<Fault>("fault");
-        QTest::newRow("full disk") << Fault::FullDisk;
-        QTest::newRow("folder vanished after the load") << Fault::VanishedFolder;
-        QTest::newRow("target is a folder") << Fault::FolderTarget;
-        QTest::newRow("dangling symbolic link") << Fault::DanglingLink;
-        QTest::newRow("hard-linked file") << Fault::HardLink;
-        QTest::newRow("group-shared file saved by a member") << Fault::GroupShared;
-        QTest::newRow("group-shared file in a folder the member cannot write to") << Fault::GroupSharedClosedFolder;
-    }
-    void saveKeepsTheOldFileOrWritesTheNewOneWhole()
-    {
-        QFETCH(Fault, fault);
-        TempDir dir;
-        std::unique_ptr<SmallDisk> disk;  // unmounted before the folder goes
-        const Bytes image = BiosBuilder().balanced();
         const Bytes small = BiosBuilder(4096).bytes();
-        Scene scene;
-        scene.load = dir / "card.rom";
         switch (fault) {
-        case Fault::FullDisk:
-            // 48 KiB of disk with a 4 KiB file on it: the 64 KiB image cannot fit.
-            disk = std::make_unique<SmallDisk>(dir / "disk", 48 * 1024);
-            if (!disk->skipReason.empty())
-                QSKIP(disk->skipReason.c_str());
-            scene.saveAs = scene.watched = dir / "disk" / "old.rom";
-            scene.old = small;
-            spit(scene.watched, small);
-            scene.message = "No space left on device\nThe file " + scene.saveAs.string() + " was left as it was.";
-            break;
+        case Fault::FullDisk: return onAFullDisk(dir, disk, scene);
         case Fault::VanishedFolder:
             fs::create_directory(dir / "gone");
             scene.load = scene.watched = dir / "gone" / "card.rom";
@@ -119,35 +94,51 @@ private slots:
             scene.saves = true;
             break;
         case Fault::HardLink:
-            spit(dir / "card.rom", image);
+            spit(dir / "card.rom", BiosBuilder().balanced());
             fs::create_hard_link(dir / "card.rom", dir / "other.rom");
             scene.watched = dir / "other.rom";
             scene.saves = true;
             break;
         case Fault::GroupShared:
-        case Fault::GroupSharedClosedFolder:
-            if (::geteuid() != 0)
-                QSKIP("saving as another user needs root");
-            if (const std::string reason = memberCannotReach(dir.path()); !reason.empty())
-                QSKIP(reason.c_str());
-            spit(dir / "card.rom", image);
-            shareWithTheGroup(dir.path(), dir / "card.rom", fault == Fault::GroupShared ? 0775 : 0755);
-            scene.watched = dir / "card.rom";
-            scene.saves = fault == Fault::GroupShared;
-            scene.old = image;
-            scene.message = noRoomForTheOldContent(scene.watched.string());
-            break;
+        case Fault::GroupSharedClosedFolder: return sharedWithTheGroup(fault, dir, scene);
         }
-        if (!fs::exists(scene.load))
-            spit(scene.load, image);
+        return {};
+    }
 
-        EditorWindows app;
-        app.main.file().loadFile(qPath(scene.load));
-        QCOMPARE(app.image.byteCount(), 65536);
-        app.main.clockTab->coreClockList->setCurrentIndex(215);
-        emit app.main.clockTab->coreClockList->activated(215);  // 300 Mhz
-        QVERIFY(app.image.hasUnsavedChanges());
+    // 48 KiB of disk with a 4 KiB file on it: the 64 KiB image cannot fit.
+    static std::string onAFullDisk(const TempDir& dir, std::unique_ptr<SmallDisk>& disk, Scene& scene)
+    {
+        disk = std::make_unique<SmallDisk>(dir / "disk", 48 * 1024);
+        if (!disk->skipReason.empty())
+            return disk->skipReason;
+        const Bytes small = BiosBuilder(4096).bytes();
+        scene.saveAs = scene.watched = dir / "disk" / "old.rom";
+        scene.old = small;
+        spit(scene.watched, small);
+        scene.message = "No space left on device\nThe file " + scene.saveAs.string() + " was left as it was.";
+        return {};
+    }
 
+    static std::string sharedWithTheGroup(Fault fault, const TempDir& dir, Scene& scene)
+    {
+        if (::geteuid() != 0)
+            return "saving as another user needs root";
+        if (std::string reason = memberCannotReach(dir.path()); !reason.empty())
+            return reason;
+        const Bytes image = BiosBuilder().balanced();
+        spit(dir / "card.rom", image);
+        shareWithTheGroup(dir.path(), dir / "card.rom", fault == Fault::GroupShared ? 0775 : 0755);
+        scene.watched = dir / "card.rom";
+        scene.saves = fault == Fault::GroupShared;
+        scene.old = image;
+        scene.message = noRoomForTheOldContent(scene.watched.string());
+        return {};
+    }
+
+    // The user's save in the state the fault leaves: the folder gone after the load,
+    // or the save made as the group member.
+    static void saveDespite(Fault fault, EditorWindows& app, const Scene& scene, const TempDir& dir)
+    {
         if (fault == Fault::VanishedFolder) {
             fs::remove_all(dir / "gone");
             app.fake.prompts.choices.push_back(0);  // "no longer on disk ... Save this image under its name again?"
@@ -169,7 +160,12 @@ private slots:
             QCOMPARE(::seteuid(0), 0);
             QCOMPARE(::setegid(0), 0);
         }
+    }
 
+    // What the window said, and the watched file's bytes: the old ones, or the new
+    // ones complete. No temporary file is left.
+    static void checkTheOutcome(Fault fault, const EditorWindows& app, const Scene& scene, const TempDir& dir)
+    {
         QCOMPARE(app.fake.messages.shown.size(), 1u);
         QCOMPARE(QString::fromStdString(app.fake.messages.shown[0]),
                  QString::fromStdString(scene.saves ? "File saved." : scene.message));
@@ -184,8 +180,11 @@ private slots:
         }
         if (fs::exists(scene.watched.parent_path()))
             QCOMPARE(temporaryFilesIn(scene.watched.parent_path()), std::vector<std::string>{});
+    }
 
-        // What the file is stays what it was.
+    // What the file is stays what it was.
+    static void checkWhatTheFileIs(Fault fault, const TempDir& dir)
+    {
         switch (fault) {
         case Fault::DanglingLink: QVERIFY(fs::is_symlink(dir / "link.rom")); break;
         case Fault::HardLink:
@@ -201,6 +200,89 @@ private slots:
         }
         default: break;
         }
+    }
+
+    // How another program changes the file: `theirs` renamed over it as an editor
+    // saves, written into it, or the file removed.
+    static void changeBehindTheWindow(DiskChange change, const TempDir& dir, const fs::path& file, const Bytes& theirs)
+    {
+        switch (change) {
+        case DiskChange::None: break;
+        case DiskChange::Replaced:  // as an editor saves: a new file renamed over the old one
+            spit(dir / "theirs.tmp", theirs);
+            fs::rename(dir / "theirs.tmp", file);
+            break;
+        case DiskChange::Rewritten: spit(file, theirs); break;
+        case DiskChange::Removed: fs::remove(file); break;
+        }
+    }
+
+    static void saveBy(Saving saving, EditorWindows& app, const TempDir& dir)
+    {
+        switch (saving) {
+        case Saving::Save: app.main.saveCurrentAction->trigger(); break;
+        case Saving::CloseWithSave: app.main.show(); app.main.close(); break;
+        case Saving::SaveAsOther:
+            app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(dir / "other.rom"), romFilterEntry});
+            app.main.saveAction->trigger();
+            break;
+        }
+    }
+
+    // The questions the save asks about card.rom; none answered with -1.
+    static QStringList questionsAbout(DiskChange change, Saving saving, int answer)
+    {
+        const QString name = QStringLiteral("card.rom");
+        QStringList expected;
+        if (saving == Saving::CloseWithSave)
+            expected << QStringLiteral("Save changes to card.rom?");
+        if (answer >= 0)
+            expected << (change == DiskChange::Removed
+                             ? name + " is no longer on disk: another program moved or removed it since it was "
+                                      "loaded or last saved. Save this image under its name again?"
+                             : name + " was changed on disk by another program since it was loaded or last saved. "
+                                      "Replace it with this image?");
+        return expected;
+    }
+
+private slots:
+    void saveKeepsTheOldFileOrWritesTheNewOneWhole_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("full disk") << Fault::FullDisk;
+        QTest::newRow("folder vanished after the load") << Fault::VanishedFolder;
+        QTest::newRow("target is a folder") << Fault::FolderTarget;
+        QTest::newRow("dangling symbolic link") << Fault::DanglingLink;
+        QTest::newRow("hard-linked file") << Fault::HardLink;
+        QTest::newRow("group-shared file saved by a member") << Fault::GroupShared;
+        QTest::newRow("group-shared file in a folder the member cannot write to") << Fault::GroupSharedClosedFolder;
+    }
+    void saveKeepsTheOldFileOrWritesTheNewOneWhole()
+    {
+        QFETCH(Fault, fault);
+        TempDir dir;
+        std::unique_ptr<SmallDisk> disk;  // unmounted before the folder goes
+        Scene scene;
+        scene.load = dir / "card.rom";
+        if (const std::string skip = arrange(fault, dir, disk, scene); !skip.empty())
+            QSKIP(skip.c_str());
+        if (!fs::exists(scene.load))
+            spit(scene.load, BiosBuilder().balanced());
+
+        EditorWindows app;
+        app.main.file().loadFile(qPath(scene.load));
+        QCOMPARE(app.image.byteCount(), 65536);
+        app.main.clockTab->coreClockList->setCurrentIndex(215);
+        emit app.main.clockTab->coreClockList->activated(215);  // 300 Mhz
+        QVERIFY(app.image.hasUnsavedChanges());
+
+        saveDespite(fault, app, scene, dir);
+        if (QTest::currentTestFailed())
+            return;
+        checkTheOutcome(fault, app, scene, dir);
+        if (QTest::currentTestFailed())
+            return;
+        checkWhatTheFileIs(fault, dir);
     }
 
     // Another program changed the file behind the window's back: Save asks before
@@ -240,38 +322,14 @@ private slots:
         const Bytes ours = checksummed(app.bytes());
 
         const Bytes theirs = BiosBuilder(change == DiskChange::Rewritten ? 32768 : 65536).at(0x100, {0xAB}).bytes();
-        switch (change) {
-        case DiskChange::None: break;
-        case DiskChange::Replaced:  // as an editor saves: a new file renamed over the old one
-            spit(dir / "theirs.tmp", theirs);
-            fs::rename(dir / "theirs.tmp", file);
-            break;
-        case DiskChange::Rewritten: spit(file, theirs); break;
-        case DiskChange::Removed: fs::remove(file); break;
-        }
+        changeBehindTheWindow(change, dir, file, theirs);
         if (answer >= 0)
             app.fake.prompts.choices.push_back(answer);
         app.fake.prompts.saveAnswers.push_back(SaveAnswer::Save);
-        switch (saving) {
-        case Saving::Save: app.main.saveCurrentAction->trigger(); break;
-        case Saving::CloseWithSave: app.main.show(); app.main.close(); break;
-        case Saving::SaveAsOther:
-            app.fake.dialogs.saveAnswers.push_back(FileChoice{qPath(dir / "other.rom"), romFilterEntry});
-            app.main.saveAction->trigger();
-            break;
-        }
+        saveBy(saving, app, dir);
 
-        const QString name = QStringLiteral("card.rom");
-        QStringList expected;
-        if (saving == Saving::CloseWithSave)
-            expected << QStringLiteral("Save changes to card.rom?");
-        if (answer >= 0)
-            expected << (change == DiskChange::Removed
-                             ? name + " is no longer on disk: another program moved or removed it since it was "
-                                      "loaded or last saved. Save this image under its name again?"
-                             : name + " was changed on disk by another program since it was loaded or last saved. "
-                                      "Replace it with this image?");
-        QCOMPARE(QStringList(app.fake.prompts.questions.begin(), app.fake.prompts.questions.end()), expected);
+        QCOMPARE(QStringList(app.fake.prompts.questions.begin(), app.fake.prompts.questions.end()),
+                 questionsAbout(change, saving, answer));
         const bool replaced = answer == 0 || change == DiskChange::None;
         if (saving == Saving::SaveAsOther) {
             QCOMPARE(slurp(dir / "other.rom"), ours);

@@ -1,0 +1,134 @@
+// The backup of the original: the file a save replaces kept as it was beside it
+// as NAME.bak, and which files a session has saved over already.
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "image/fileparts.h"
+
+namespace sorvane {
+
+namespace fs = std::filesystem;
+
+fs::path backupPath(const SaveTarget& target)
+{
+    fs::path backup = target.path;  // beside it, named as the user named the folder
+    backup += backupSuffix;
+    return backup;
+}
+
+namespace {
+
+// Gives the copy the file's owner and group, or, where the saver may not give it
+// away, as much as a save keeps: the group where the saver is in it, and no
+// set-user-ID or set-group-ID bits on a file of the saver's own.
+std::optional<std::string> takeOwnerAndMode(int fd, const struct stat& st)
+{
+    mode_t mode = st.st_mode & 07777;
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        mode &= 0777;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return errnoText(errno);
+    return std::nullopt;
+}
+
+// A complete, synced copy of the file as NAME.bak, or why none could be made
+// (nothing is then left behind). A backup that appears meanwhile is kept as it is.
+std::optional<std::string> copyToBackup(const SaveTarget& target, const Progress& progress)
+{
+    Fd source(::open(target.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (!source.valid() || ::fstat(source.get(), &st) != 0)
+        return errnoText(errno);
+    ImageBytes old(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    bool ended = false;
+    if (auto error = readPieces(source.get(), old, got, st.st_size, {}, ended))
+        return error;
+    if (got < old.size())
+        return std::string("the file ended before the size it reported");
+    int err = 0;
+    const auto temp = TempFile::make(target.folder(), err);
+    if (!temp)
+        return errnoText(err);
+    if (auto error = takeOwnerAndMode(temp->fd(), st))
+        return error;
+    if (auto error = writeAllAt(temp->fd(), old, progress))
+        return error;
+    // The backup shows when the original was last written, not when it was kept.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(temp->fd(), times);
+    if (auto error = syncFile(temp->fd()))
+        return error;
+    if (const int closeErr = temp->closeWriting())
+        return errnoText(closeErr);
+    // A link never replaces a backup that is there; a file system without links
+    // takes a rename.
+    const fs::path backup = backupPath(target);
+    if (::link(temp->path().c_str(), backup.c_str()) != 0) {
+        const int linkErr = errno;
+        if (linkErr == EEXIST)
+            return std::nullopt;
+        if (::rename(temp->path().c_str(), backup.c_str()) != 0)
+            return errnoText(linkErr);
+        temp->renamed();
+    }
+    syncFolder(target.folder());
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool needsBackup(const SaveTarget& target)
+{
+    return target.exists && !refusesWrite(target) && !isThere(backupPath(target));
+}
+
+std::optional<WriteOutcome> keepBackup(const SaveTarget& target, const Progress& progress)
+{
+    std::optional<std::string> error = copyToBackup(target, progress);
+    if (!error)
+        return std::nullopt;
+    WriteOutcome out;
+    if (*error == saveCancelledText) {
+        // Stopped by the user: told as a write that was stopped.
+        out.error = *error;
+        out.beforeWriting = false;
+        return out;
+    }
+    out.error = "No backup of the original could be kept as " + backupPath(target).string() + " (" + *error +
+                "). The file was left as it was.";
+    return out;
+}
+
+std::string backupName(const std::string& fileName)
+{
+    auto resolved = resolveSaveTarget(fileName);
+    const SaveTarget* target = std::get_if<SaveTarget>(&resolved);
+    return target ? backupPath(*target).string() : std::string();
+}
+
+namespace {
+
+std::string absoluteName(const std::string& fileName)
+{
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fileName, ec);
+    return (ec ? fs::path(fileName) : absolute).lexically_normal().string();
+}
+
+}  // namespace
+
+Backup SavedOver::backupFor(const std::string& fileName) const
+{
+    return files_.contains(absoluteName(fileName)) ? Backup::No : Backup::KeepOriginal;
+}
+
+void SavedOver::saved(const std::string& fileName) { files_.insert(absoluteName(fileName)); }
+
+}  // namespace sorvane

@@ -1,0 +1,69 @@
+// Saving the image: the checksum stored in its last byte, the file written whole,
+// and what the user is told about it.
+
+#include <csignal>
+
+#include "image/fileio.h"
+#include "image/imageops.h"
+
+namespace sorvane {
+
+namespace {
+
+std::string whatWasLeft(const WriteOutcome& outcome, const std::string& fileName)
+{
+    switch (outcome.left) {
+    case FileLeft::AsItWas: return "The file " + fileName + " was left as it was.";
+    case FileLeft::NotCreated: return "The file " + fileName + " was not created.";
+    case FileLeft::Damaged: break;
+    }
+    return "The old content could not be written back: the file " + fileName +
+           " may be damaged. Its old content is kept in " + outcome.keptCopy + ".";
+}
+
+}  // namespace
+
+SaveResult saveImageFile(ByteStore& image, const std::string& fileName, const Progress& progress, Backup backup)
+{
+    return saveImageFileWith(image, fileName, [&](std::span<const std::uint8_t> bytes) {
+        return writeFileAtomically(fileName, bytes, progress, backup);
+    });
+}
+
+SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write)
+{
+    if (image.empty())
+        return {SaveStatus::Empty, nothingToSaveText, {}, {}};
+    // The checksum goes into the last byte as a plain store: no mark, no redraw.
+    image.commitStep();
+    const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
+    image.writeByte(image.byteCount() - 1, computeChecksum(image));
+    const WriteOutcome outcome = write(image.bytes());
+    if (!outcome.ok() && outcome.beforeWriting)
+        image.writeByte(image.byteCount() - 1, previousLast);  // nothing was written: the last byte stays
+    image.commitStep(StepJoin::Previous);
+    if (outcome.ok()) {
+        image.markSaved();
+        return {SaveStatus::Saved, savedText, outcome.stamp, outcome.backup};
+    }
+    // The described first line, then why: a missing folder, a loop of links.
+    if (outcome.beforeWriting)
+        return {SaveStatus::CannotOpen, cantSavePrefix + fileName + "\n" + outcome.error, {}, {}};
+    return {SaveStatus::WriteFailed, outcome.error + "\n" + whatWasLeft(outcome, fileName), outcome.stamp, {}};
+}
+
+bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages)
+{
+    const SaveResult result = saveImageFile(image, fileName);
+    messages.show(result.message);
+    return result.ok();
+}
+
+void ignoreFileSizeSignal()
+{
+    // Past a file-size limit the kernel would end the program mid-save, edits and
+    // all; ignored, the write fails with EFBIG and the save reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace sorvane

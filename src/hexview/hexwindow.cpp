@@ -281,7 +281,11 @@ void HexWindow::updateStatusBar()
     if (a != searchNotePos_)
         searchNoteLabel->clear();
     updateInspector();
-    emit statusUpdated();
+    // A move of the caret alone changes no byte.
+    if (image_.writeCount() != writesShown_) {
+        writesShown_ = image_.writeCount();
+        emit writtenBytesShown();
+    }
     if (n == 0)
         return;
     if (a >= n) {

@@ -146,9 +146,9 @@ signals:
     void searchRequested();
     // A new image was loaded: the hits listed for the last one are gone.
     void newImageShown();
-    // The status bar and the inspector were brought up to date, after a move of
-    // the caret or a change of the bytes from any window.
-    void statusUpdated();
+    // The status bar and the inspector were brought up to date after bytes were
+    // written, from any window: typed here, a page's pick, an undo, a paste.
+    void writtenBytesShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -168,6 +168,7 @@ private:
     void tell(const QString& text);
 
     ByteStore& image_;
+    std::uint64_t writesShown_ = 0;  // the image's write count the last status update saw
     Clipboard& clipboard_;
     Messages& messages_;
     Prompts* prompts_ = nullptr;

@@ -90,7 +90,7 @@ ResultsWindow::ResultsWindow(HexWindow& hexWindow, Clipboard& clipboard, Message
     connect(&hex_, &HexWindow::newImageShown, this, handle(&ResultsWindow::forgetHits));
     // Whatever changed the bytes brought the hex window's status bar up to date:
     // the rows on screen are asked again whether their hits still hold.
-    connect(&hex_, &HexWindow::statusUpdated, hitList->viewport(), qOverload<>(&QWidget::update));
+    connect(&hex_, &HexWindow::writtenBytesShown, hitList->viewport(), qOverload<>(&QWidget::update));
     connect(hex_.findNextAction, &QAction::triggered, this,
             [this] { guarded(messages_, [this] { findHit(HitDirection::Next); }); });
     connect(hex_.findPreviousAction, &QAction::triggered, this,

@@ -287,6 +287,7 @@ void ByteStore::noteWritten(std::size_t from, std::size_t to)
 {
     writtenFrom_ = std::min(writtenFrom_, from);
     writtenTo_ = std::max(writtenTo_, to);
+    ++writeCount_;
 }
 
 std::optional<ByteRange> ByteStore::takeWrittenRange()

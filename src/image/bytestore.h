@@ -181,6 +181,9 @@ public:
     // end of the image once bytes moved or a new image came); none when nothing
     // was written. The comparison with another image follows them.
     std::optional<ByteRange> takeWrittenRange();
+    // How many writes the image has had (any store, move, load, undo or redo):
+    // a view that saw the same count has nothing new to check.
+    std::uint64_t writeCount() const { return writeCount_; }
 
 private:
     enum class Record { Yes, No };
@@ -212,6 +215,7 @@ private:
     // What takeWrittenRange() hands out next: [writtenFrom_, writtenTo_).
     std::size_t writtenFrom_ = SIZE_MAX;
     std::size_t writtenTo_ = 0;
+    std::uint64_t writeCount_ = 0;
 };
 
 }  // namespace sorvane

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 #include "support/casename.h"
 #include "support/imagecontents.h"
 
@@ -219,4 +220,30 @@ TEST(ByteStore, HandsOutTheBytesWrittenSinceItWasLastAsked)
     EXPECT_EQ(store.takeWrittenRange(), (ByteRange{20, 21}));
     store.insertBytes(90, std::vector<std::uint8_t>{7});  // bytes moved: to the end
     EXPECT_EQ(store.takeWrittenRange(), (ByteRange{90, 11}));
+}
+
+// The write count tells a view whether anything was written since it last looked:
+// each write, move, load, undo and redo counts; reading and a write of the value
+// a byte holds do not.
+TEST(ByteStore, WriteCountGrowsWithWritesOnly)
+{
+    ByteStore store;
+    store.load(std::vector<std::uint8_t>(100, 0));
+    std::uint64_t seen = store.writeCount();
+    const auto wroteSince = [&] { return std::exchange(seen, store.writeCount()) != store.writeCount(); };
+    EXPECT_FALSE(wroteSince());
+    store.readByte(5);
+    store.writeByte(30, 0);
+    EXPECT_FALSE(wroteSince());
+    store.writeByte(30, 9);
+    EXPECT_TRUE(wroteSince());
+    store.commitStep();
+    store.undo();
+    EXPECT_TRUE(wroteSince());
+    store.redo();
+    EXPECT_TRUE(wroteSince());
+    store.removeBytes(0, 1);
+    EXPECT_TRUE(wroteSince());
+    store.load(std::vector<std::uint8_t>(10, 0));
+    EXPECT_TRUE(wroteSince());
 }

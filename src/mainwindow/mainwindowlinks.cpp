@@ -106,7 +106,7 @@ void MainWindow::compareWithPath(const QByteArray& path, const QString& shown)
             return;
         const Margins frame = frameMargins(*compareWindow_, *this);
         const Rect area = usableArea(*this);
-        placeWindow(*compareWindow_, placeCompareWindow(outerRect(*this, *this), compareWindowWidth, area), frame, area);
+        placeWindow(*compareWindow_, placeCompareWindow(outerRect(*this, *this), area), frame, area);
     };
     place();
     onFrameKnown(*compareWindow_, [this, place] { handle(place); });

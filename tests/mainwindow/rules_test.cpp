@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/savename.h"
+#include "mainwindow/compareplacement.h"
 #include "mainwindow/placement.h"
 #include "support/casename.h"
 
@@ -116,3 +117,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MainCase{"tooNarrowAndLow", 700, 642, {0, 24, 640, 488}, {0, 24, 640, 488}},
                       MainCase{"panelAtTheLeft", 497, 642, {40, 0, 1240, 1024}, {411, 191, 497, 642}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CompareCase {
+    const char* name;
+    Rect mainWindow;
+    Rect area;
+    Rect placed;
+};
+
+class ComparePlacementTest : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(ComparePlacementTest, LeftOfTheMainWindowAsWideAsTheRoomAllows)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(placeCompareWindow(c.mainWindow, c.area), c.placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ComparePlacementTest,
+    ::testing::Values(
+        CompareCase{"roomForAll", {700, 120, 497, 642}, {0, 0, 1920, 1080}, {60, 120, 640, 642}},
+        // The main and hex windows in the middle of 1600 pixels: 552 to the left.
+        CompareCase{"narrowerBesideIt", {552, 160, 497, 642}, {0, 0, 1600, 1000}, {0, 160, 552, 642}},
+        CompareCase{"panelAtTheLeft", {552, 160, 497, 642}, {40, 0, 1560, 1000}, {40, 160, 512, 642}},
+        // Less room than the least width: it covers the main window's left part.
+        CompareCase{"overlapsWhenNoRoom", {300, 120, 497, 642}, screen, {0, 120, 440, 642}}),
+    [](const auto& info) { return std::string(info.param.name); });
+

@@ -171,6 +171,20 @@ const std::vector<std::string> fieldRows{
     "ok memory clock: PLL 3F02 makes 305.5 MHz for the stored 305 MHz",
 };
 
+// The rows of a first image of 2 KiB, x86 code, with more images after it.
+std::vector<std::string> firstOfTwoKiB(const Bytes& rom)
+{
+    return {"ok signature: 55 AA at 0-1",
+            "ok size byte: the size byte says 2048 bytes, the image length in its PCI data structure",
+            "ok checksum: " + storedByte(rom, 2047) + ": the image's bytes sum to a multiple of 256",
+            "ok PCI data structure: \"PCIR\" at 0x0100, where the pointer at 0x18 points",
+            "ok PCI vendor and device: vendor 0x18CA, device 0x0040 (XGI)",
+            "ok PCI class code: 03 00 00: a display controller",
+            "ok PCI image length: 2048 bytes, at 0-2047",
+            "ok PCI code type: 00: x86 code for a PC",
+            "ok PCI last-image flag: not set: image 2 follows at 2048"};
+}
+
 std::vector<std::string> plus(std::vector<std::string> rows, const std::vector<std::string>& more)
 {
     rows.insert(rows.end(), more.begin(), more.end());
@@ -183,25 +197,17 @@ TEST(ValidationChain, AnX86ImageFollowedByAnEfiImagePassesImageByImage)
 {
     const Bytes rom = joined({x86Image(2048, moreImages), efiImage(1024, lastImage)});
     EXPECT_EQ(rowsOf(rom),
-              plus({"ok signature: 55 AA at 0-1",
-                    "ok size byte: the size byte says 2048 bytes, the image length in its PCI data structure",
-                    "ok checksum: " + storedByte(rom, 2047) + ": the image's bytes sum to a multiple of 256",
-                    "ok PCI data structure: \"PCIR\" at 0x0100, where the pointer at 0x18 points",
-                    "ok PCI vendor and device: vendor 0x18CA, device 0x0040 (XGI)",
-                    "ok PCI class code: 03 00 00: a display controller",
-                    "ok PCI image length: 2048 bytes, at 0-2047",
-                    "ok PCI code type: 00: x86 code for a PC",
-                    "ok PCI last-image flag: not set: image 2 follows at 2048",
-                    "ok image 2: signature: 55 AA at 2048-2049",
-                    "ok image 2: size byte: the initialization size says 1024 bytes, the image length in its PCI data "
-                    "structure",
-                    "ok image 2: PCI data structure: \"PCIR\" at 0x081C, where the pointer at 0x0818 points",
-                    "ok image 2: PCI image length: 1024 bytes, at 2048-3071",
-                    "ok image 2: PCI code type: 03: EFI code for a PC's UEFI firmware",
-                    "ok image 2: PCI last-image flag: set: no further image follows",
-                    "ok image 2: EFI header: 0x0EF1, boot service driver (0x000B), x64 (0x8664), compressed "
-                    "(0x0001), the EFI image at +0x0038",
-                    "ok file length: the 2 images take 3072 bytes, the length of the file"},
+              plus(plus(firstOfTwoKiB(rom),
+                        {"ok image 2: signature: 55 AA at 2048-2049",
+                         "ok image 2: size byte: the initialization size says 1024 bytes, the image length in its PCI data "
+                         "structure",
+                         "ok image 2: PCI data structure: \"PCIR\" at 0x081C, where the pointer at 0x0818 points",
+                         "ok image 2: PCI image length: 1024 bytes, at 2048-3071",
+                         "ok image 2: PCI code type: 03: EFI code for a PC's UEFI firmware",
+                         "ok image 2: PCI last-image flag: set: no further image follows",
+                         "ok image 2: EFI header: 0x0EF1, boot service driver (0x000B), x64 (0x8664), compressed "
+                         "(0x0001), the EFI image at +0x0038",
+                         "ok file length: the 2 images take 3072 bytes, the length of the file"}),
                    fieldRows));
 }
 
@@ -209,32 +215,24 @@ TEST(ValidationChain, ThreeImagesAreWalkedToTheLastOne)
 {
     const Bytes rom = joined({x86Image(2048, moreImages), x86Image(1024, moreImages), efiImage(512, lastImage)});
     EXPECT_EQ(rowsOf(rom),
-              plus({"ok signature: 55 AA at 0-1",
-                    "ok size byte: the size byte says 2048 bytes, the image length in its PCI data structure",
-                    "ok checksum: " + storedByte(rom, 2047) + ": the image's bytes sum to a multiple of 256",
-                    "ok PCI data structure: \"PCIR\" at 0x0100, where the pointer at 0x18 points",
-                    "ok PCI vendor and device: vendor 0x18CA, device 0x0040 (XGI)",
-                    "ok PCI class code: 03 00 00: a display controller",
-                    "ok PCI image length: 2048 bytes, at 0-2047",
-                    "ok PCI code type: 00: x86 code for a PC",
-                    "ok PCI last-image flag: not set: image 2 follows at 2048",
-                    "ok image 2: signature: 55 AA at 2048-2049",
-                    "ok image 2: size byte: the size byte says 1024 bytes, the image length in its PCI data structure",
-                    "ok image 2: checksum: " + storedByte(rom, 3071) + ": the image's bytes sum to a multiple of 256",
-                    "ok image 2: PCI data structure: \"PCIR\" at 0x0900, where the pointer at 0x0818 points",
-                    "ok image 2: PCI image length: 1024 bytes, at 2048-3071",
-                    "ok image 2: PCI code type: 00: x86 code for a PC",
-                    "ok image 2: PCI last-image flag: not set: image 3 follows at 3072",
-                    "ok image 3: signature: 55 AA at 3072-3073",
-                    "ok image 3: size byte: the initialization size says 512 bytes, the image length in its PCI data "
-                    "structure",
-                    "ok image 3: PCI data structure: \"PCIR\" at 0x0C1C, where the pointer at 0x0C18 points",
-                    "ok image 3: PCI image length: 512 bytes, at 3072-3583",
-                    "ok image 3: PCI code type: 03: EFI code for a PC's UEFI firmware",
-                    "ok image 3: PCI last-image flag: set: no further image follows",
-                    "ok image 3: EFI header: 0x0EF1, boot service driver (0x000B), x64 (0x8664), compressed "
-                    "(0x0001), the EFI image at +0x0038",
-                    "ok file length: the 3 images take 3584 bytes, the length of the file"},
+              plus(plus(firstOfTwoKiB(rom),
+                        {"ok image 2: signature: 55 AA at 2048-2049",
+                         "ok image 2: size byte: the size byte says 1024 bytes, the image length in its PCI data structure",
+                         "ok image 2: checksum: " + storedByte(rom, 3071) + ": the image's bytes sum to a multiple of 256",
+                         "ok image 2: PCI data structure: \"PCIR\" at 0x0900, where the pointer at 0x0818 points",
+                         "ok image 2: PCI image length: 1024 bytes, at 2048-3071",
+                         "ok image 2: PCI code type: 00: x86 code for a PC",
+                         "ok image 2: PCI last-image flag: not set: image 3 follows at 3072",
+                         "ok image 3: signature: 55 AA at 3072-3073",
+                         "ok image 3: size byte: the initialization size says 512 bytes, the image length in its PCI data "
+                         "structure",
+                         "ok image 3: PCI data structure: \"PCIR\" at 0x0C1C, where the pointer at 0x0C18 points",
+                         "ok image 3: PCI image length: 512 bytes, at 3072-3583",
+                         "ok image 3: PCI code type: 03: EFI code for a PC's UEFI firmware",
+                         "ok image 3: PCI last-image flag: set: no further image follows",
+                         "ok image 3: EFI header: 0x0EF1, boot service driver (0x000B), x64 (0x8664), compressed "
+                         "(0x0001), the EFI image at +0x0038",
+                         "ok file length: the 3 images take 3584 bytes, the length of the file"}),
                    fieldRows));
 }
 

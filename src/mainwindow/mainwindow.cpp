@@ -184,14 +184,13 @@ void MainWindow::showNewImage()
             refreshHexWindow();
     }
     showFileName();
-    readNewImage();
+    readNewImagePages();
+    // The texts, the device, the light and the figures (once: each reads the whole image).
     showEditState();
 }
 
-void MainWindow::readNewImage()
+void MainWindow::readNewImagePages()
 {
-    readIdentification();
-    checkIntegrity();
     // The sign-on box holds the new image's text, whichever page is shown.
     if (BootTab* boot = madePage<BootTab>(bootPage))
         boot->readSignOnText();

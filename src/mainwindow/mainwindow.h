@@ -231,8 +231,8 @@ private:
     // New bytes from a file or a card: the hex window, the file's name, the texts,
     // the light and the pages.
     void showNewImage();
-    // The texts, the light and the pages of a new image.
-    void readNewImage();
+    // The pages of a new image: the sign-on box and the page shown.
+    void readNewImagePages();
     // The file's name in the information group and the caption.
     void showFileName();
     void updateCaption();

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/errors.h"
+#include "fields/validation.h"
 #include "image/fileio.h"
 
 namespace sorvane::cli {
@@ -44,28 +45,33 @@ Json readProfile(const std::string& profileFile)
 
 }  // namespace
 
+namespace {
+
+// Reads the file, changes it and saves it as output says. The checks the file
+// passes are read before any edit: a save must not break them.
+int editAndSave(const std::string& file, const std::vector<Edit>& edits, const OutputChoice& output)
+{
+    ByteStore image = loadImage(file);
+    const std::vector<Check> loaded = validateImage(image);
+    applyEdits(image, edits);
+    return finishEdit(image, loaded, file, output);
+}
+
+}  // namespace
+
 int runSet(const std::string& file, const std::vector<Edit>& edits, const OutputChoice& output)
 {
     if (edits.empty())
         badUsage("set: no setting given (see sorvane-cli set --help)");
-    ByteStore image = loadImage(file);
-    applyEdits(image, edits);
-    return finishEdit(image, file, output);
+    return editAndSave(file, edits, output);
 }
 
 int runApply(const std::string& profileFile, const std::string& file, const OutputChoice& output)
 {
     // Every value is checked before the image is even read.
-    const std::vector<Edit> edits = profileEdits(readProfile(profileFile));
-    ByteStore image = loadImage(file);
-    applyEdits(image, edits);
-    return finishEdit(image, file, output);
+    return editAndSave(file, profileEdits(readProfile(profileFile)), output);
 }
 
-int runFixChecksum(const std::string& file, const OutputChoice& output)
-{
-    ByteStore image = loadImage(file);
-    return finishEdit(image, file, output);
-}
+int runFixChecksum(const std::string& file, const OutputChoice& output) { return editAndSave(file, {}, output); }
 
 }  // namespace sorvane::cli

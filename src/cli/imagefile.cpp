@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "fields/imagediff.h"
 #include "fields/savecheck.h"
+#include "image/checksums.h"
 #include "image/fileio.h"
 #include "image/imageops.h"
 
@@ -27,11 +28,11 @@ ByteStore loadImage(const std::string& file)
 
 namespace {
 
-// The ROM checks the file passed and the image fails: without force the command
-// ends naming them, with it they are warnings.
-void refuseBrokenChecks(const ByteStore& image, bool force)
+// The ROM checks the file passed and the image would fail once saved: without
+// force the command ends naming them, with it they are warnings.
+void refuseBrokenChecks(ByteStore& image, const std::vector<Check>& loaded, bool force)
 {
-    const std::vector<std::string> broken = checksBrokenSinceLoad(image);
+    const std::vector<std::string> broken = checksBrokenBySave(image, loaded);
     if (broken.empty())
         return;
     std::string words;
@@ -44,22 +45,51 @@ void refuseBrokenChecks(const ByteStore& image, bool force)
     failed(words + "Not saved: --force saves it anyway.");
 }
 
+// The file as loaded where the lines about the changes read it: the known
+// fields and the changed ranges, in a buffer of the image's length whose other
+// pages are never touched (fresh memory costs nothing until written), so the
+// printout needs no copy of the whole file.
+ByteStore loadedBytesFor(const ByteStore& image, const std::vector<ChangedRange>& changes)
+{
+    ImageBytes bytes(static_cast<std::size_t>(image.referenceSize()));
+    const auto copyReference = [&](Pos from, Pos to) {
+        for (Pos p = from; p < to && p < image.referenceSize(); ++p)
+            bytes[static_cast<std::size_t>(p)] = image.referenceByte(p);
+    };
+    copyReference(0, knownFields.back().pos + knownFields.back().len);
+    for (const ChangedRange& range : changes)
+        copyReference(range.first, range.last + 1);
+    ByteStore loaded;
+    loaded.load(std::move(bytes));
+    return loaded;
+}
+
+// The ranges where the image differs from the file as loaded, by field.
+std::vector<ChangedRange> changesSinceLoad(const ByteStore& image)
+{
+    std::vector<ChangedRange> ranges;
+    image.forEachReferenceStretch([&](Pos pos, std::span<const std::uint8_t> before, std::span<const std::uint8_t> now) {
+        appendChangedRanges(ranges, before, now, pos, image.byteCount());
+    });
+    return ranges;
+}
+
 }  // namespace
 
-int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& output)
+int finishEdit(ByteStore& image, const std::vector<Check>& loaded, const std::string& file, const OutputChoice& output)
 {
     if (image.empty())
         failed(file + ": " + emptyImageText);
-    // The save stores the checksum into the last byte: show that change too.
-    image.writeByte(image.byteCount() - 1, computeChecksum(image));
-    ByteStore loaded;
-    loaded.assign(image.referenceCopy());
-    const std::vector<ChangedRange> changes = changedRanges(loaded.bytes(), image.bytes());
+    // The save stores the checksums: show that change too.
+    storeChecksums(image);
+    image.commitStep();
+    const std::vector<ChangedRange> changes = changesSinceLoad(image);
+    const ByteStore before = loadedBytesFor(image, changes);
     for (const ChangedRange& range : changes)
-        printLine(std::cout, changeLine(loaded, image, range, true));
+        printLine(std::cout, changeLine(before, image, range, true));
     if (changes.empty())
         printLine(std::cout, "No byte changes.");
-    refuseBrokenChecks(image, output.force);
+    refuseBrokenChecks(image, loaded, output.force);
     if (output.dryRun()) {
         printLine(std::cout, "Dry run: nothing written. Give -o OUT or --in-place to save.");
         return exitSuccess;

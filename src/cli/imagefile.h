@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "fields/validation.h"
 #include "image/bytestore.h"
 
 namespace sorvane::cli {
@@ -20,11 +23,12 @@ struct OutputChoice {
     bool dryRun() const { return outFile.empty() && !inPlace; }
 };
 
-// Prints the bytes the edits changed (and the checksum the save stores), then
-// saves atomically unless it is a dry run. The image's last byte takes the checksum.
-// An image that breaks a ROM check the file passed is refused (also in a dry run,
-// which tells what the save would do) unless forced. The first save over FILE
-// keeps it as FILE.bak unless there is one or noBackup.
-int finishEdit(ByteStore& image, const std::string& file, const OutputChoice& output);
+// Prints the bytes the edits changed (and the checksums the save stores), then
+// saves atomically unless it is a dry run. The checksums go where checksumsToStore
+// says. An image that would break a ROM check the file passed (`loaded`, the
+// checks of the file as read) is refused (also in a dry run, which tells what
+// the save would do) unless forced. The first save over FILE keeps it as
+// FILE.bak unless there is one or noBackup.
+int finishEdit(ByteStore& image, const std::vector<Check>& loaded, const std::string& file, const OutputChoice& output);
 
 }  // namespace sorvane::cli

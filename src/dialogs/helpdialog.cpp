@@ -48,6 +48,10 @@ constexpr const char* helpText[] = {
     "",
     "                  This is a strong indicator that the BIOS is not complete or corrupted, either from using "
     "wrong flash tool, download error etc.",
+    "",
+    "                  A ROM read from a card can be longer than its BIOS image (padding) or chain several images "
+    "(x86 and EFI): the light is then red, while a card checks each image's own checksum, which Tools > Check "
+    "Image lists and every save keeps.",
 };
 
 // The first size shows the entries whole, the long explanations wrapped.

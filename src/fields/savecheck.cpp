@@ -5,6 +5,8 @@
 #include <map>
 #include <string_view>
 
+#include "image/checksums.h"
+
 namespace sorvane {
 
 namespace {
@@ -18,7 +20,7 @@ struct BrokenWords {
 };
 
 // What a broken check means for the card, by the check's name.
-constexpr std::array<BrokenWords, 9> brokenWords{{
+constexpr std::array<BrokenWords, 10> brokenWords{{
     {"signature", "The image no longer starts with 55 AA: a card may not start with it."},
     {"size byte", "The size byte at 2 no longer gives the length of the image: the PC may copy too little or too "
                   "much of it."},
@@ -33,6 +35,7 @@ constexpr std::array<BrokenWords, 9> brokenWords{{
     {"PCI code type", "The PCI code type no longer says x86 code (00): a PC does not run the image."},
     {"PCI last-image flag", "The PCI last-image flag is no longer set: the firmware looks for a further image after "
                             "this one."},
+    {"file length", "The image no longer fills the file: a card takes only the image, not the bytes after it."},
     {"device identification", "Bytes 74-77 (the sub vendor and sub system IDs) no longer name a known device: "
                               "drivers and this editor may not know the card."},
 }};
@@ -62,11 +65,21 @@ std::map<std::pair<std::string, int>, Severity> byNameAndCount(const std::vector
     return keyed;
 }
 
+// A file whose one image fills it gets no "file length" row: that the image
+// filled the file held, and a save that leaves bytes after it breaks that.
+std::vector<Check> withFileLength(std::vector<Check> checks)
+{
+    const bool named = std::any_of(checks.begin(), checks.end(), [](const Check& c) { return c.name == "file length"; });
+    if (!checks.empty() && !named)
+        checks.push_back({Severity::Ok, "file length", "the image fills the file"});
+    return checks;
+}
+
 }  // namespace
 
 std::vector<std::string> checksBrokenSince(const std::vector<Check>& loaded, const std::vector<Check>& now)
 {
-    const auto before = byNameAndCount(loaded);
+    const auto before = byNameAndCount(withFileLength(loaded));
     std::map<std::string, int> seen;
     std::vector<std::string> broken;
     for (const Check& check : now) {
@@ -78,11 +91,14 @@ std::vector<std::string> checksBrokenSince(const std::vector<Check>& loaded, con
     return broken;
 }
 
-std::vector<std::string> checksBrokenSinceLoad(const ByteStore& image)
+std::vector<std::string> checksBrokenBySave(ByteStore& image, const std::vector<Check>& loaded)
 {
-    ByteStore loaded;
-    loaded.load(image.referenceCopy());
-    return checksBrokenSince(validateImage(loaded), validateImage(image));
+    image.commitStep();
+    const std::vector<ChecksumByte> previous = storeChecksums(image);
+    std::vector<std::string> broken = checksBrokenSince(loaded, validateImage(image));
+    restoreChecksums(image, previous);
+    image.commitStep();  // the bytes are as they were: no step
+    return broken;
 }
 
 std::string saveAnywayQuestion(const std::vector<std::string>& broken)

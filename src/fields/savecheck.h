@@ -17,8 +17,10 @@ namespace sorvane {
 // clocks, which say nothing about whether the card takes the image.
 std::vector<std::string> checksBrokenSince(const std::vector<Check>& loaded, const std::vector<Check>& now);
 
-// The same for the image against the file as loaded (its reference).
-std::vector<std::string> checksBrokenSinceLoad(const ByteStore& image);
+// The same for the bytes a save writes: the image with its checksums stored
+// (checksumsToStore), against the checks of the file as loaded. The checksums are
+// stored only for the look and put back before it returns; no history step is left.
+std::vector<std::string> checksBrokenBySave(ByteStore& image, const std::vector<Check>& loaded);
 
 // The window's question: the sentences, then "Save anyway?" (on the same line
 // after a single sentence, on a line of its own after several).

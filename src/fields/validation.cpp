@@ -89,17 +89,6 @@ std::optional<std::string> nameOf(const std::array<Named, N>& table, std::uint16
     return std::nullopt;
 }
 
-// Where an image of the chain ends: after its PCI image length, else after what
-// its size byte says, else at the end of the file.
-std::int64_t imageEnd(const ByteStore& image, const RomImage& rom)
-{
-    if (rom.pci)
-        return std::int64_t{rom.pos} + rom.pci->imageLength;
-    if (image.holds(rom.pos + sizeBytePos, 1))
-        return std::int64_t{rom.pos} + std::int64_t{image.readByte(rom.pos + sizeBytePos)} * sizeUnit;
-    return image.byteCount();
-}
-
 Check signatureCheck(const ByteStore& image, Pos pos, const std::string& prefix)
 {
     const std::string name = prefix + "signature";
@@ -173,15 +162,12 @@ Check checksumCheck(const IntegrityFigures& figures)
 Check chainedChecksumCheck(const ByteStore& image, const RomImage& rom, const std::string& prefix)
 {
     const std::string name = prefix + "checksum";
-    const auto end = static_cast<Pos>(std::min<std::int64_t>(imageEnd(image, rom), image.byteCount()));
+    const auto end = static_cast<Pos>(std::min<std::int64_t>(romImageEnd(image, rom), image.byteCount()));
     if (end <= rom.pos)
         return {Severity::Error, name, "the image holds no bytes"};
     const Pos last = end - 1;
-    unsigned sum = 0;
-    for (Pos p = rom.pos; p < last; ++p)
-        sum += image.readByte(p);
     const std::uint8_t stored = image.readByte(last);
-    const auto needed = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+    const auto needed = static_cast<std::uint8_t>((256 - (image.byteSum(rom.pos, end) - stored)) & 0xFF);
     const std::string storedText = "stored " + hex(stored, 2) + " at " + std::to_string(last);
     const ByteRange bytes{last, 1};
     if (stored == needed)
@@ -199,6 +185,10 @@ Check pciStructureCheck(const ByteStore& image, const RomImage& rom, const std::
     if (!pointer)
         return {Severity::Error, name, "the image is too short to hold the pointer at " + pointerName};
     const std::int64_t structurePos = std::int64_t{rom.pos} + *pointer;
+    if (*pointer == 0 && !rom.pci)
+        return {Severity::Warning, name, "no PCI data structure: an ISA-style ROM (the pointer at " + pointerName +
+                                             " is 0)",
+                {pointerPos, 2}};
     if (rom.pci)
         return {Severity::Ok, name,
                 "\"PCIR\" at " + hexPos(structurePos) + ", where the pointer at " + pointerName + " points",
@@ -322,7 +312,7 @@ Check efiHeaderCheck(const ByteStore& image, const RomImage& rom, const std::str
                        ", " +
                        known(nameOf(efiCompressions, header->compressionType), "compression type",
                              header->compressionType);
-    const std::int64_t length = imageEnd(image, rom) - rom.pos;
+    const std::int64_t length = romImageEnd(image, rom) - rom.pos;
     text += ", the EFI image at +" + hex(header->imageOffset, 4);
     if (header->imageOffset >= length) {
         severity = Severity::Error;
@@ -331,20 +321,69 @@ Check efiHeaderCheck(const ByteStore& image, const RomImage& rom, const std::str
     return {severity, name, text, bytes};
 }
 
-// The file against the images of its chain.
+// True when every byte of [from, to) is value. Blocks are compared whole, which
+// the compiler turns into vector code: padding is read at the speed of memory.
+bool allEqual(const ByteStore& image, Pos from, Pos to, std::uint8_t value)
+{
+    bool equal = true;
+    image.forEachPiece(from, to, [&](std::span<const std::uint8_t> piece) {
+        constexpr std::size_t block = 4096;
+        for (std::size_t at = 0; equal && at < piece.size(); at += block) {
+            const std::size_t end = std::min(piece.size(), at + block);
+            std::uint8_t differ = 0;
+            for (std::size_t i = at; i < end; ++i)
+                differ |= static_cast<std::uint8_t>(piece[i] ^ value);
+            equal = differ == 0;
+        }
+    });
+    return equal;
+}
+
+// What the bytes [from, to) hold: all one value (FF or 00 padding) or not. Only
+// the first romWindowSize of them are looked at: past a card's ROM window
+// nothing is part of the ROM.
+std::string paddingText(const ByteStore& image, Pos from, Pos to)
+{
+    const auto looked = static_cast<Pos>(std::min<std::int64_t>(to, std::int64_t{from} + romWindowSize));
+    const std::uint8_t first = image.readByte(from);
+    if (!allEqual(image, from, looked, first))
+        return "bytes of several values";
+    const std::string value = "all " + toHex(first, 2);
+    return looked == to ? value : value + " in the first " + std::to_string(looked - from);
+}
+
+// The file against the images of its chain: what follows the last image is
+// padding that a dump of the card's ROM window brings along.
 Check fileLengthCheck(const ByteStore& image, const std::vector<RomImage>& chain)
 {
     const std::string name = "file length";
-    const std::int64_t end = imageEnd(image, chain.back());
+    const std::int64_t end = romImageEnd(image, chain.back());
     const std::int64_t length = image.byteCount();
-    const std::string take =
-        "the " + std::to_string(chain.size()) + " images take " + std::to_string(end) + " bytes";
+    const std::string images = chain.size() == 1 ? "the image" : "the " + std::to_string(chain.size()) + " images";
     if (end == length)
-        return {Severity::Ok, name, take + ", the length of the file"};
+        return {Severity::Ok, name, images + " take " + std::to_string(end) + " bytes, the length of the file"};
     if (end > length)
-        return {Severity::Error, name, take + ", more than the file's " + std::to_string(length)};
-    return {Severity::Warning, name, take + " of the file's " + std::to_string(length),
-            {static_cast<Pos>(end), static_cast<Pos>(length - end)}};
+        return {Severity::Error, name,
+                images + " take " + std::to_string(end) + " bytes, more than the file's " + std::to_string(length)};
+    const auto from = static_cast<Pos>(end);
+    const auto count = static_cast<Pos>(length - end);
+    return {Severity::Warning, name,
+            std::to_string(count) + " bytes after " + images + ", " + paddingText(image, from, static_cast<Pos>(length)),
+            {from, count}};
+}
+
+// A further image the walk of the chain did not look at (romChain's limits).
+std::optional<Check> unwalkedCheck(const ByteStore& image, const std::vector<RomImage>& chain)
+{
+    const std::optional<Pos> next = unwalkedImage(image, chain);
+    if (!next)
+        return std::nullopt;
+    return Check{Severity::Warning, "image chain",
+                 "walked " + std::to_string(chain.size()) + " images; the image at " + std::to_string(*next) +
+                     " and any after it were not looked at (a card's ROM holds at most " +
+                     std::to_string(romChainMaxImages) + " images in " + std::to_string(romWindowSize / 1024 / 1024) +
+                     " MiB)",
+                 {*next, 2}};
 }
 
 Check deviceCheck(const ByteStore& image)
@@ -424,7 +463,10 @@ std::vector<Check> chainChecks(const ByteStore& image, const std::vector<RomImag
         if (rom.pci->codeType == efiCodeType)
             checks.push_back(efiHeaderCheck(image, rom, prefix));
     }
-    checks.push_back(fileLengthCheck(image, chain));
+    if (std::optional<Check> unwalked = unwalkedCheck(image, chain))
+        checks.push_back(*unwalked);
+    else
+        checks.push_back(fileLengthCheck(image, chain));
     return checks;
 }
 
@@ -433,7 +475,8 @@ std::vector<Check> chainChecks(const ByteStore& image, const std::vector<RomImag
 std::vector<Check> validateImage(const ByteStore& image)
 {
     const std::vector<RomImage> chain = romChain(image);
-    std::vector<Check> checks = chain.size() == 1 ? singleImageChecks(image, chain.front()) : chainChecks(image, chain);
+    const bool ownLengths = chain.size() > 1 || imagesEndBeforeFile(image, chain);
+    std::vector<Check> checks = ownLengths ? chainChecks(image, chain) : singleImageChecks(image, chain.front());
     const Check device = deviceCheck(image);
     checks.push_back(device);
     // The clocks of an image of another chip are bytes that mean something else.

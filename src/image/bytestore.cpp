@@ -183,6 +183,43 @@ std::vector<std::uint8_t> ByteStore::referenceCopy() const
     return {copy.begin(), copy.end()};
 }
 
+std::uint8_t ByteStore::referenceSum(Pos from, Pos to) const
+{
+    const Snapshot& reference = files_.reference();
+    const auto end = static_cast<std::size_t>(to);
+    std::uint8_t sum = 0;
+    // Stretches the reference has not kept are the live bytes: summed in one go.
+    std::size_t liveFrom = static_cast<std::size_t>(from);
+    for (std::size_t p = liveFrom; p < end;) {
+        const std::size_t runEnd = reference.detached() ? end : std::min(end, (p / Snapshot::pageSize + 1) * Snapshot::pageSize);
+        if (const std::uint8_t* kept = reference.pageFrom(p)) {
+            sum = static_cast<std::uint8_t>(sum + sumBetween(liveFrom, p) +
+                                            sumOfBytes(std::span<const std::uint8_t>(kept, runEnd - p)));
+            liveFrom = runEnd;
+        }
+        p = runEnd;
+    }
+    return static_cast<std::uint8_t>(sum + sumBetween(liveFrom, std::max(liveFrom, end)));
+}
+
+void ByteStore::forEachReferenceStretch(
+    const std::function<void(Pos, std::span<const std::uint8_t>, std::span<const std::uint8_t>)>& visit) const
+{
+    const Snapshot& reference = files_.reference();
+    const std::size_t shared = std::min(bytes_.size(), reference.size());
+    const std::size_t page = Snapshot::pageSize;
+    for (std::size_t p = 0; p < shared;) {
+        const std::size_t end = reference.detached() ? shared : std::min(shared, (p / page + 1) * page);
+        if (const std::uint8_t* kept = reference.pageFrom(p)) {
+            bytes_.forEachPiece(p, end, [&](const std::uint8_t* base, std::size_t a, std::size_t b) {
+                visit(static_cast<Pos>(a), std::span<const std::uint8_t>(kept + (a - p), b - a),
+                      std::span<const std::uint8_t>(base + a, b - a));
+            });
+        }
+        p = end;
+    }
+}
+
 // ---- the file as loaded and as saved ----------------------------------------------
 
 void ByteStore::settleUnsaved()

@@ -85,6 +85,9 @@ public:
 
     // The sum of all bytes, modulo 256.
     std::uint8_t byteSum() const;
+    // The sum of the bytes [from, to), modulo 256, read through the pieces at the
+    // speed of memory. Caller keeps 0 <= from <= to <= byteCount().
+    std::uint8_t byteSum(Pos from, Pos to) const { return sumBetween(static_cast<std::size_t>(from), static_cast<std::size_t>(to)); }
 
     // Changed marks. No mark is reported while insert mode is on.
     bool isByteChanged(Pos pos) const;
@@ -125,6 +128,14 @@ public:
     }
     // The whole reference as one buffer: a full copy, for tools and tests.
     std::vector<std::uint8_t> referenceCopy() const;
+    // The sum of the reference's bytes [from, to), modulo 256, read in place (no
+    // copy). Caller keeps 0 <= from <= to <= referenceSize().
+    std::uint8_t referenceSum(Pos from, Pos to) const;
+    // Calls visit(pos, reference, live) for each stretch of the length both share
+    // where the reference may differ from the live bytes, in position order (both
+    // spans of the same length); the stretches left out are equal.
+    void forEachReferenceStretch(
+        const std::function<void(Pos, std::span<const std::uint8_t>, std::span<const std::uint8_t>)>& visit) const;
 
     // Typing in insert mode and deleting in the hex view change the length; the
     // marks are compared against the reference afresh, since every byte after
@@ -139,6 +150,16 @@ public:
     // The whole image as two buffers one after the other (either may be empty),
     // without moving a byte.
     std::array<std::span<const std::uint8_t>, 2> pieces() const { return bytes_.pieces(); }
+    // Calls f(span) for the bytes [from, to) in at most two pieces, in order,
+    // without moving a byte. Caller keeps 0 <= from <= to <= byteCount().
+    template <class F>
+    void forEachPiece(Pos from, Pos to, F f) const
+    {
+        bytes_.forEachPiece(static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                            [&](const std::uint8_t* base, std::size_t a, std::size_t b) {
+                                f(std::span<const std::uint8_t>(base + a, b - a));
+                            });
+    }
 
     // Recomputes every mark against the given bytes: set where the byte differs,
     // cleared where it is equal. Positions past either end are not visited.

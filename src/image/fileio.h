@@ -77,11 +77,14 @@ struct SaveResult {
     bool ok() const { return status == SaveStatus::Saved; }
 };
 
-// Stores computeChecksum into the last byte and writes the whole image to fileName.
+// Stores the image's checksums (checksumsToStore: the last byte where one image
+// fills the file, each image's own last byte in a chain or a padded dump) and
+// writes the whole image to fileName.
 // The file is written to a temporary file beside it and renamed over it only once
 // every byte is on disk, so a failed save leaves the old file exactly as it was.
 // An empty image writes nothing. A changed checksum byte belongs to the history
-// step before it (undoing the last edit takes the checksum back with it); after a
+// step before it (undoing the last edit takes the checksum back with it, and a
+// step undone before the save can still be done again); after a
 // save that went through, the image has no unsaved changes.
 // A save the progress callback stops is a failed save: the old file stays as it was.
 // With Backup::KeepOriginal the file is first kept as NAME.bak (writeFileAtomically).

@@ -80,8 +80,12 @@ void EditHistory::commit(StepJoin how)
     const bool joinable = std::exchange(lastCommitMadeStep_, false);
     if (open_.empty())
         return;
-    steps_.resize(applied_);
-    ids_.resize(applied_);
+    if (how == StepJoin::Previous && applied_ < steps_.size())
+        keepRedoAfter(open_);
+    else {
+        steps_.resize(applied_);
+        ids_.resize(applied_);
+    }
     join(how, joinable);
     open_.clear();
 }
@@ -125,10 +129,22 @@ void EditHistory::join(StepJoin how, bool joinable)
         }
         return;
     }
-    steps_.push_back(std::move(open_));
-    ids_.push_back(nextId_++);
+    steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(applied_), std::move(open_));
+    ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(applied_), nextId_++);
     ++applied_;
     lastCommitMadeStep_ = true;
+}
+
+// The step to redo was recorded from the bytes before `written` (a checksum a
+// save stored after an undo): it first puts those bytes back, so that it leads
+// to the state it led to, and its undo comes back to the bytes as written.
+void EditHistory::keepRedoAfter(const Step& written)
+{
+    Step back;
+    for (auto c = written.rbegin(); c != written.rend(); ++c)
+        back.push_back({c->pos, c->inserted, c->removed});
+    Step& next = steps_[applied_];
+    next.insert(next.begin(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
 }
 
 const Step* EditHistory::takeUndo()

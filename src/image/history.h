@@ -48,7 +48,9 @@ public:
 
     // Closes the open step. Changes that left the bytes as they were are dropped;
     // a step left empty records nothing. A step with an effect drops the steps
-    // that were undone before it (they can no longer be redone).
+    // that were undone before it (they can no longer be redone), except one that
+    // belongs to the step before (StepJoin::Previous: the checksum a save stores),
+    // which is no edit of the user's: the next step to redo then first takes it back.
     void commit(StepJoin join = StepJoin::Separate);
 
     bool canUndo() const { return applied_ > 0 || openHasEffect(); }
@@ -70,6 +72,7 @@ private:
     bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
     bool openHasEffect() const;
     void join(StepJoin how, bool joinable);
+    void keepRedoAfter(const Step& written);
 
     std::vector<Step> steps_;
     std::size_t applied_ = 0;  // steps_[0, applied_) are in the image

@@ -66,20 +66,56 @@ std::optional<PciData> readPciData(const ByteStore& image, Pos imagePos)
     return data;
 }
 
+namespace {
+
+// The image that follows rom in its chain, when the firmware would look for one
+// and finds 55 AA there.
+std::optional<Pos> nextImage(const ByteStore& image, const RomImage& rom)
+{
+    const std::optional<PciData>& pci = rom.pci;
+    if (!pci || pci->lastImage || pci->imageLength == 0)
+        return std::nullopt;
+    const std::int64_t next = std::int64_t{rom.pos} + pci->imageLength;
+    if (next >= std::int64_t{image.byteCount()} || !hasRomSignature(image, static_cast<Pos>(next)))
+        return std::nullopt;
+    return static_cast<Pos>(next);
+}
+
+}  // namespace
+
 std::vector<RomImage> romChain(const ByteStore& image)
 {
     std::vector<RomImage> chain{{0, readPciData(image, 0)}};
-    for (;;) {
-        const std::optional<PciData>& pci = chain.back().pci;
-        if (!pci || pci->lastImage || pci->imageLength == 0)
+    while (chain.size() < romChainMaxImages) {
+        const std::optional<Pos> next = nextImage(image, chain.back());
+        if (!next || *next >= romWindowSize)
             break;
-        const std::int64_t next = std::int64_t{chain.back().pos} + pci->imageLength;
-        if (next >= std::int64_t{image.byteCount()} || !hasRomSignature(image, static_cast<Pos>(next)))
-            break;
-        const auto pos = static_cast<Pos>(next);
-        chain.push_back({pos, readPciData(image, pos)});
+        chain.push_back({*next, readPciData(image, *next)});
     }
     return chain;
+}
+
+std::optional<Pos> unwalkedImage(const ByteStore& image, const std::vector<RomImage>& chain)
+{
+    return nextImage(image, chain.back());
+}
+
+std::int64_t romImageEnd(const ByteStore& image, const RomImage& rom)
+{
+    if (rom.pci)
+        return std::int64_t{rom.pos} + rom.pci->imageLength;
+    if (image.holds(rom.pos + sizeBytePos, 1))
+        return std::int64_t{rom.pos} + std::int64_t{image.readByte(rom.pos + sizeBytePos)} * sizeUnit;
+    return image.byteCount();
+}
+
+bool imagesEndBeforeFile(const ByteStore& image, const std::vector<RomImage>& chain)
+{
+    const RomImage& first = chain.front();
+    if (!first.pci || first.pci->imageLength == 0 || !image.holds(sizeBytePos, 1))
+        return false;
+    const std::int64_t sizeByteLength = std::int64_t{image.readByte(sizeBytePos)} * sizeUnit;
+    return first.pci->imageLength == sizeByteLength && first.pci->imageLength < image.byteCount();
 }
 
 std::optional<EfiHeader> readEfiHeader(const ByteStore& image, Pos imagePos)

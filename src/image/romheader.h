@@ -2,6 +2,7 @@
 // The expansion ROM header at the start of the image and the PCI data structure
 // it points to: what a PC's firmware looks at before it runs the video BIOS.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -54,8 +55,28 @@ struct RomImage {
 // The images a PC's firmware walks: the first at 0, each further one where the
 // image length of the one before ends, as long as the one before has a PCI data
 // structure whose last-image flag is clear and 55 AA stands there. Always holds
-// the first image.
+// the first image. The walk ends after romChainMaxImages images or where the
+// next image would begin past a card's ROM window (romWindowSize): no card holds
+// more, and a crafted file of many small images must not cost its length in time.
+inline constexpr std::size_t romChainMaxImages = 64;
+inline constexpr std::int64_t romWindowSize = 16 * 1024 * 1024;
 std::vector<RomImage> romChain(const ByteStore& image);
+
+// Where the walk of romChain stopped although a further image follows (the last
+// image's flag is clear and 55 AA stands where it ends): the limits above. None
+// when the chain was walked to its end.
+std::optional<Pos> unwalkedImage(const ByteStore& image, const std::vector<RomImage>& chain);
+
+// Where an image of the chain ends: after its PCI image length, else after what
+// its size byte says, else at the end of the file. May lie past the file's end.
+std::int64_t romImageEnd(const ByteStore& image, const RomImage& rom);
+
+// A well-formed PCI ROM ends before the file does: the first image has a PCI data
+// structure whose image length (not 0) is what its size byte says, and the file
+// is longer than that image (a chain of images, or a dump padded past its image).
+// Then each image has a checksum of its own in its own last byte, the rule a card
+// checks; otherwise the one image is the whole file.
+bool imagesEndBeforeFile(const ByteStore& image, const std::vector<RomImage>& chain);
 
 // The header that follows 55 AA in an EFI image (code type 03).
 inline constexpr std::uint32_t efiSignature = 0x0EF1;

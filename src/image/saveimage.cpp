@@ -1,10 +1,10 @@
-// Saving the image: the checksum stored in its last byte, the file written whole,
+// Saving the image: its checksums stored (checksums.h), the file written whole,
 // and what the user is told about it.
 
 #include <csignal>
 
 #include "image/fileio.h"
-#include "image/imageops.h"
+#include "image/checksums.h"
 
 namespace sorvane {
 
@@ -34,13 +34,13 @@ SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, cons
 {
     if (image.empty())
         return {SaveStatus::Empty, nothingToSaveText, {}, {}};
-    // The checksum goes into the last byte as a plain store: no mark, no redraw.
+    // The checksums go in as plain stores (no mark, no redraw), part of the
+    // user's last step.
     image.commitStep();
-    const std::uint8_t previousLast = image.readByte(image.byteCount() - 1);
-    image.writeByte(image.byteCount() - 1, computeChecksum(image));
+    const std::vector<ChecksumByte> previous = storeChecksums(image);
     const WriteOutcome outcome = write(image.bytes());
     if (!outcome.ok() && outcome.beforeWriting)
-        image.writeByte(image.byteCount() - 1, previousLast);  // nothing was written: the last byte stays
+        restoreChecksums(image, previous);  // nothing was written: the bytes stay
     image.commitStep(StepJoin::Previous);
     if (outcome.ok()) {
         image.markSaved();

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "image/romheader.h"
 #include "services/services.h"
 
 namespace sorvane {
@@ -18,6 +19,7 @@ namespace {
 
 enum Column { checkColumn, resultColumn };
 constexpr int rangeRole = Qt::UserRole;
+constexpr int severityRole = Qt::UserRole + 1;
 
 // The style's picture for each Severity, in its order.
 constexpr std::array<QStyle::StandardPixmap, 3> severityPixmaps{
@@ -64,20 +66,57 @@ CheckImageWindow::CheckImageWindow(const ByteStore& image, QWidget* parent) : QW
     connect(checkList, &QTreeWidget::itemSelectionChanged, this, [this] { selectRow(); });
 }
 
+namespace {
+
+// The light keeps the whole file's rule; for a file that holds more than its
+// first image the first row says why the light is red and what a card checks.
+std::vector<Check> checksWithLightNote(const ByteStore& image)
+{
+    std::vector<Check> checks = validateImage(image);
+    if (!image.empty() && imagesEndBeforeFile(image, romChain(image)))
+        checks.insert(checks.begin(),
+                      Check{Severity::Warning, "integrity light",
+                            "red, since it measures the whole file by the first image's size byte and this file holds "
+                            "more than that image; a card checks each image's own checksum, listed below"});
+    return checks;
+}
+
+template <class T>
+void setIfChanged(QTreeWidgetItem* item, int column, int role, const T& value)
+{
+    if (item->data(column, role) != QVariant::fromValue(value))
+        item->setData(column, role, QVariant::fromValue(value));
+}
+
+}  // namespace
+
 void CheckImageWindow::readChecks()
 {
-    const std::vector<Check> checks = validateImage(image_);
+    const std::vector<Check> checks = checksWithLightNote(image_);
     const QTreeWidgetItem* selected = checkList->currentItem();
     const QString selectedName = selected && selected->isSelected() ? selected->text(checkColumn) : QString();
     const QSignalBlocker quiet(checkList);
-    checkList->clear();
-    for (const Check& check : checks) {
-        auto* item = new QTreeWidgetItem(checkList, {fromImageText(check.name), fromImageText(check.explanation)});
-        item->setIcon(checkColumn, iconFor(check.severity));
-        item->setToolTip(resultColumn, item->text(resultColumn));
-        item->setData(checkColumn, rangeRole, QVariant::fromValue(QPoint(check.bytes.pos, check.bytes.count)));
-        if (!selectedName.isEmpty() && item->text(checkColumn) == selectedName)
-            checkList->setCurrentItem(item);
+    // Rows are changed in place where they differ: an edit changes a row or two.
+    const auto rows = static_cast<int>(checks.size());
+    while (checkList->topLevelItemCount() > rows)
+        delete checkList->takeTopLevelItem(checkList->topLevelItemCount() - 1);
+    for (int i = 0; i < rows; ++i) {
+        const Check& check = checks[static_cast<std::size_t>(i)];
+        QTreeWidgetItem* item =
+            i < checkList->topLevelItemCount() ? checkList->topLevelItem(i) : new QTreeWidgetItem(checkList);
+        const QString result = fromImageText(check.explanation);
+        setIfChanged(item, checkColumn, Qt::DisplayRole, fromImageText(check.name));
+        setIfChanged(item, resultColumn, Qt::DisplayRole, result);
+        setIfChanged(item, resultColumn, Qt::ToolTipRole, result);
+        setIfChanged(item, checkColumn, rangeRole, QPoint(check.bytes.pos, check.bytes.count));
+        if (item->data(checkColumn, severityRole) != QVariant(static_cast<int>(check.severity))) {
+            item->setData(checkColumn, severityRole, static_cast<int>(check.severity));
+            item->setIcon(checkColumn, iconFor(check.severity));
+        }
+    }
+    if (!selectedName.isEmpty()) {
+        const QList<QTreeWidgetItem*> named = checkList->findItems(selectedName, Qt::MatchExactly, checkColumn);
+        checkList->setCurrentItem(named.isEmpty() ? nullptr : named.front());
     }
     summaryLabel->setText(summary(checks));
 }

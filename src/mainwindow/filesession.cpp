@@ -111,6 +111,8 @@ void FileSession::loadPath(const QByteArray& path, const QString& shown)
 void FileSession::takeImage(ImageBytes bytes)
 {
     image_.load(std::move(bytes));
+    // Read now, while the image is the file: a save is checked against them.
+    loadedChecks_ = validateImage(image_);
     savedOver_.clear();
     loaded_ = true;
 }
@@ -328,7 +330,7 @@ bool FileSession::mayReplaceOnDisk(const QByteArray& path)
 
 bool FileSession::mayBreakChecks()
 {
-    const std::vector<std::string> broken = checksBrokenSinceLoad(image_);
+    const std::vector<std::string> broken = checksBrokenBySave(image_, loadedChecks_);
     if (broken.empty())
         return true;
     return services_.prompts.chooseCautiously(&window_, QString::fromStdString(saveAnywayQuestion(broken)),

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "image/bytestore.h"
+#include "fields/validation.h"
 #include "image/fileio.h"
 #include "image/savename.h"
 #include "services/services.h"
@@ -123,8 +124,9 @@ private:
     // Before the current file is written over: when another program changed or
     // removed it since it was loaded or saved here, asks whether to replace it.
     bool mayReplaceOnDisk(const QByteArray& path);
-    // Before a save: when the image fails a ROM check the file as loaded passed,
-    // asks "... Save anyway?" (Cancel the default). True when it may be saved.
+    // Before a save: when the bytes the save writes (the image with its checksums
+    // stored) fail a ROM check the file as loaded passed, asks "... Save anyway?"
+    // (Cancel the default). True when it may be saved.
     bool mayBreakChecks();
     // Whether the save to `target` first keeps the file there as NAME.bak.
     Backup backupFor(const std::string& target) const;
@@ -141,6 +143,7 @@ private:
     QByteArray currentPath_;    // and as the file system's bytes
     FileStamp currentStamp_;    // and as it was on disk when loaded or saved here
     SavedOver savedOver_;       // the files saved over since the image was loaded
+    std::vector<Check> loadedChecks_;  // the ROM checks of the image as loaded
     bool loaded_ = false;
     bool keepBackup_ = true;
     std::string pciDevicesFolder_;

@@ -6,10 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <set>
+
 #include <sys/stat.h>
 
 #include "cli/clirun.h"
 #include "support/casename.h"
+#include "support/optionrom.h"
 #include "support/settingcases.h"
 
 using namespace sorvane;
@@ -428,4 +432,76 @@ TEST(CliFixChecksum, AnEmptyImageHasNoChecksumByte)
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, HasSubstr("Nothing to save: the image is empty."));
     EXPECT_EQ(slurp(file), Bytes{});
+}
+
+// ---- chains of images and padded dumps ------------------------------------------------
+
+namespace {
+
+struct RomShape {
+    const char* name;
+    std::function<Bytes()> file;
+    std::vector<std::pair<std::size_t, std::size_t>> x86Images;  // [from, to): must sum to 0 after every save
+};
+
+std::vector<RomShape> romShapes()
+{
+    return {
+        {"X86AndEfi", [] { return sorvane::test::joined({x86Image(65536, moreImages), efiImage(1024, lastImage)}); }, {{0, 65536}}},
+        {"X86AndX86", [] { return sorvane::test::joined({x86Image(65536, moreImages), x86Image(512, lastImage)}); },
+         {{0, 65536}, {65536, 66048}}},
+        {"PaddedWithFF",
+         [] {
+             Bytes b = x86Image(49152, lastImage);
+             b.resize(65536, 0xFF);
+             return b;
+         },
+         {{0, 49152}}},
+    };
+}
+
+int sumOf(const Bytes& b, std::size_t from, std::size_t to)
+{
+    int sum = 0;
+    for (std::size_t p = from; p < to; ++p)
+        sum += b[p];
+    return sum % 256;
+}
+
+}  // namespace
+
+// set, apply and fix-checksum store each x86 image's own checksum in its own
+// last byte, leave every other byte but the edited field alone, and the result
+// passes every check the file passed.
+TEST(CliChain, EverySaveKeepsEachImagesChecksum)
+{
+    for (const RomShape& shape : romShapes()) {
+        SCOPED_TRACE(shape.name);
+        TempDir dir;
+        Bytes original = shape.file();
+        original[1000] ^= 0x5A;  // a byte nobody knows: the first image's checksum no longer holds
+        const std::string file = write(dir, "card.rom", original);
+        const std::string profile = writeText(dir, "p.json", R"({"core_clock_mhz": 300})");
+        const std::vector<std::vector<std::string>> commands{
+            {"set", file, "--core-clock", "300", "-o", (dir / "set.rom").string()},
+            {"apply", profile, file, "-o", (dir / "apply.rom").string()},
+            {"fix-checksum", file, "-o", (dir / "fix.rom").string()}};
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command.front());
+            const CliRun r = cli(dir, command);
+            ASSERT_EQ(r.code, 0) << r.err;
+            const Bytes saved = slurp(command.back());
+            ASSERT_EQ(saved.size(), original.size());
+            std::set<std::size_t> mayChange{std::size_t(coreClockPos - pllOffset), std::size_t(coreClockPos - pllOffset + 1),
+                                            std::size_t(coreClockPos), std::size_t(coreClockPos + 1)};
+            for (const auto& [from, to] : shape.x86Images) {
+                EXPECT_EQ(sumOf(saved, from, to), 0) << "image at " << from;
+                mayChange.insert(to - 1);
+            }
+            for (std::size_t p = 0; p < saved.size(); ++p)
+                if (!mayChange.count(p))
+                    ASSERT_EQ(saved[p], original[p]) << "byte " << p;
+            EXPECT_EQ(cli(dir, {"validate", command.back()}).code, 0);
+        }
+    }
 }

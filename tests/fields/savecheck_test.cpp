@@ -38,8 +38,9 @@ class SaveCheck : public ::testing::TestWithParam<BreakCase> {};
 TEST_P(SaveCheck, NamesEachCheckTheEditBroke)
 {
     ByteStore image = loadedRom();
+    const std::vector<Check> loaded = validateImage(image);
     GetParam().edit(image);
-    EXPECT_EQ(checksBrokenSinceLoad(image), GetParam().asked);
+    EXPECT_EQ(checksBrokenBySave(image, loaded), GetParam().asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,12 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"Device", [](ByteStore& s) { s.writeBytes(74, Bytes{0, 0, 0, 0}); },
                   {"Bytes 74-77 (the sub vendor and sub system IDs) no longer name a known device: drivers and "
                    "this editor may not know the card."}},
-        // A byte inserted before the end: both lengths are wrong, named in the order of validate.
+        // A byte inserted before the end: the image, as its size byte and PCI image
+        // length say, no longer fills the file.
         BreakCase{"ByteInserted", [](ByteStore& s) { s.insertBytes(0x200, Bytes{0x00}); },
-                  {"The size byte at 2 no longer gives the length of the image: the PC may copy too little or too "
-                   "much of it.",
-                   "The PCI image length no longer gives the length of the image: the PC may copy too little or "
-                   "too much of it."}},
+                  {"The image no longer fills the file: a card takes only the image, not the bytes after it."}},
         // The save stores the checksum; a clock is the user's to pick.
         BreakCase{"ChecksumOnly", [](ByteStore& s) { s.writeByte(0x3000, 0x11); }, {}},
         BreakCase{"PllFarFromItsClock", [](ByteStore& s) { s.writeBytes(184, Bytes{0x6A, 0x22}); }, {}},
@@ -89,10 +88,11 @@ TEST(SaveCheck, AsksNothingAboutAChecksThatFailedOnTheFileAsLoaded)
     builder.romHeader().at(0, {0x00, 0x00}).at(0x104, {0x86, 0x80});
     ByteStore image;
     image.load(builder.bytes());
+    const std::vector<Check> loaded = validateImage(image);
     image.writeBytes(0, Bytes{0x12, 0x34});
     image.writeBytes(0x104, Bytes{0x34, 0x12});
     image.writeByte(0x10F, 0x02);
-    EXPECT_THAT(checksBrokenSinceLoad(image),
+    EXPECT_THAT(checksBrokenBySave(image, loaded),
                 ElementsAre("The PCI class code no longer says display controller (03): the PC may not start the "
                             "image as the card's video BIOS."));
 }

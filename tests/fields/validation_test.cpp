@@ -106,7 +106,8 @@ TEST(Validation, AnImageTooShortForAFieldSaysSo)
     const std::vector<Check> checks = validateImage(BiosBuilder(100).store());
     EXPECT_EQ(checkNamed(checks, "core clock").severity, Severity::Error);
     EXPECT_THAT(checkNamed(checks, "core clock").explanation, ::testing::HasSubstr("too short"));
-    EXPECT_EQ(checkNamed(checks, "PCI data structure").severity, Severity::Error);
+    // No pointer at 0x18 (it reads 0): an ISA-style ROM, which is no error.
+    EXPECT_EQ(checkNamed(checks, "PCI data structure").severity, Severity::Warning);
     const std::vector<Check> empty = validateImage(ByteStore());
     for (const Check& c : empty)
         EXPECT_EQ(c.severity, Severity::Error) << c.name;
@@ -236,6 +237,49 @@ TEST(ValidationChain, ThreeImagesAreWalkedToTheLastOne)
                    fieldRows));
 }
 
+// A dump of the card's ROM window brings padding after the image, and a ROM
+// without a PCI data structure is an ISA-style one: warnings, no errors.
+TEST(ValidationChain, PaddingAfterTheImageAndAnIsaStyleRomAreWarnings)
+{
+    Bytes padded = x86Image(49152, lastImage);
+    padded.resize(65536, 0xFF);
+    EXPECT_EQ(rowsOf(padded),
+              plus({"ok signature: 55 AA at 0-1",
+                    "ok size byte: the size byte says 49152 bytes, the image length in its PCI data structure",
+                    "ok checksum: " + storedByte(padded, 49151) + ": the image's bytes sum to a multiple of 256",
+                    "ok PCI data structure: \"PCIR\" at 0x0100, where the pointer at 0x18 points",
+                    "ok PCI vendor and device: vendor 0x18CA, device 0x0040 (XGI)",
+                    "ok PCI class code: 03 00 00: a display controller",
+                    "ok PCI image length: 49152 bytes, at 0-49151",
+                    "ok PCI code type: 00: x86 code for a PC",
+                    "ok PCI last-image flag: set: no further image follows",
+                    "warning file length: 16384 bytes after the image, all FF"},
+                   fieldRows));
+
+    BiosBuilder isa(4096);
+    isa.at(0, {0x55, 0xAA}).fixChecksum();
+    const std::vector<std::string> rows = rowsOf(isa.bytes());
+    EXPECT_THAT(rows, ::testing::Contains(
+                          "warning PCI data structure: no PCI data structure: an ISA-style ROM (the pointer at 0x18 is 0)"));
+    EXPECT_THAT(rows, ::testing::Not(::testing::Contains(::testing::StartsWith("error "))));
+}
+
+// A crafted file of many small images: the walk stops where a card's ROM would
+// and says so, instead of taking the file's length in time.
+TEST(ValidationChain, IsWalkedOnlyAsFarAsACardCouldHoldIt)
+{
+    Bytes rom;
+    for (int i = 0; i < 100; ++i) {
+        const Bytes image = x86Image(512, i == 99 ? lastImage : moreImages);
+        rom.insert(rom.end(), image.begin(), image.end());
+    }
+    const std::vector<std::string> rows = rowsOf(rom);
+    EXPECT_THAT(rows, ::testing::Contains(::testing::StartsWith("ok image 64: signature")));
+    EXPECT_THAT(rows, ::testing::Not(::testing::Contains(::testing::StartsWith("ok image 65: "))));
+    EXPECT_THAT(rows, ::testing::Contains("warning image chain: walked 64 images; the image at 32768 and any after it "
+                                          "were not looked at (a card's ROM holds at most 64 images in 16 MiB)"));
+}
+
 struct ChainFault {
     const char* name;
     std::function<void(Bytes&)> fault;  // on x86 (2048) + x86 (1024) + EFI (512)
@@ -271,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainFault{"LastImageFlagTooEarly",
                    [](Bytes& b) { b[2048 + 0x115] = lastImage; },
                    {"ok image 2: PCI last-image flag: set: no further image follows",
-                    "warning file length: the 2 images take 3072 bytes of the file's 3584"},
+                    "warning file length: 512 bytes after the 2 images, bytes of several values"},
                    {"image 3: signature"}},
         ChainFault{"LastImageFlagMissing",
                    [](Bytes& b) { b[3072 + 0x1C + 0x15] = moreImages; },
@@ -286,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainFault{"NoPcirInTheSecondImage",
                    [](Bytes& b) { b[2048 + 0x100] = 'X'; },
                    {"error image 2: PCI data structure: no \"PCIR\" at 0x0900, where the pointer at 0x0818 points",
-                    "warning file length: the 2 images take 3072 bytes of the file's 3584"},
+                    "warning file length: 512 bytes after the 2 images, bytes of several values"},
                    {"image 2: PCI image length", "image 3: signature"}},
         ChainFault{"EfiSignature",
                    [](Bytes& b) { b[3072 + 4] = 0xF2; },

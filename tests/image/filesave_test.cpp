@@ -193,6 +193,38 @@ TEST(SaveImageFile, LeavesNothingUnsavedAndItsChecksumGoesWithTheLastEdit)
     EXPECT_FALSE(image.hasUnsavedChanges());
 }
 
+// The checksum a save stores is no edit: a step undone before the save can be
+// done again, and undo and redo still give back the exact bytes of each state.
+TEST(SaveImageFile, AfterAnUndoKeepsTheStepToRedo)
+{
+    TempDir dir;
+    const Bytes file = BiosBuilder(1024).bytes();
+    ByteStore image;
+    image.load(file);
+    image.writeByte(coreClockPos, 0x90);
+    image.commitStep();
+    const Bytes firstEdit = allBytes(image);
+    image.writeByte(memClockPos, 0x44);
+    image.commitStep();
+    const Bytes bothEdits = allBytes(image);
+    image.undo();
+
+    ASSERT_TRUE(saveImageFile(image, (dir / "card.rom").string()).ok());
+    const Bytes saved = slurp(dir / "card.rom");
+    ASSERT_TRUE(image.canRedo());
+    image.redo();
+    EXPECT_EQ(allBytes(image), bothEdits);
+    EXPECT_TRUE(image.hasUnsavedChanges());
+    image.undo();
+    EXPECT_EQ(allBytes(image), saved);
+    EXPECT_FALSE(image.hasUnsavedChanges());
+    image.undo();
+    EXPECT_EQ(allBytes(image), file);
+    image.redo();
+    EXPECT_EQ(allBytes(image), saved);
+    EXPECT_NE(saved, firstEdit);  // the save did store a checksum
+}
+
 TEST(SaveImageFile, ThatFailsKeepsTheChangesUnsavedAndTheHistoryAsItWas)
 {
     TempDir dir;

@@ -16,6 +16,7 @@
 #include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
 #include "support/biosbuilder.h"
+#include "support/optionrom.h"
 #include "support/editorwindows.h"
 #include "support/testfolder.h"
 
@@ -89,6 +90,39 @@ private slots:
         app.main.saveCurrentAction->trigger();
         QVERIFY(app.fake.prompts.questions.empty());
         QCOMPARE(bytesOf(card), app.bytes());
+    }
+
+    // A chain of two x86 images: each image's own checksum goes into its own
+    // last byte, and an edit that breaks the second image's "PCIR" asks first.
+    void aChainKeepsEachImagesChecksumAndAsksBeforeBreakingTheSecond()
+    {
+        TestFolder dir;
+        const Bytes original = joined({x86Image(65536, moreImages), x86Image(512, lastImage)});
+        const QString card = dir.writeFile("chain.rom", original);
+        App app;
+        typeAt(app, card, coreClockPos, "2C");
+        app.main.saveCurrentAction->trigger();
+        QVERIFY(app.fake.prompts.questions.empty());
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        const Bytes saved = bytesOf(card);
+        QCOMPARE(saved, app.bytes());
+        const auto sumOf = [&](std::size_t from, std::size_t to) {
+            int sum = 0;
+            for (std::size_t p = from; p < to; ++p)
+                sum += saved[p];
+            return sum % 256;
+        };
+        QCOMPARE(sumOf(0, 65536), 0);
+        QCOMPARE(sumOf(65536, 66048), 0);
+        QCOMPARE(saved[66047], original[66047]);  // the second image was not edited
+
+        typeAt(app, card, 65536 + 0x100, "00");
+        app.main.saveCurrentAction->trigger();  // no answer: Cancel
+        QCOMPARE(app.fake.prompts.questions.size(), std::size_t{1});
+        QVERIFY2(app.fake.prompts.questions.front().contains(QStringLiteral("image 2: PCI data structure")),
+                 qPrintable(app.fake.prompts.questions.front()));
+        QCOMPARE(bytesOf(card), saved);
+        QVERIFY(app.main.isWindowModified());
     }
 
     // The real box: Enter and Escape both give Cancel.

@@ -6,7 +6,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <filesystem>
@@ -171,6 +173,7 @@ class SaveFaultsTest : public QObject {
         const bool asMember = fault == Fault::GroupShared || fault == Fault::GroupSharedClosedFolder;
         if (asMember) {
             // Only the effective IDs change, so the test can switch back.
+            settingsWritten();
             QCOMPARE(::setegid(sharingGroup), 0);
             QCOMPARE(::seteuid(groupMember), 0);
         }
@@ -182,6 +185,7 @@ class SaveFaultsTest : public QObject {
         if (withoutBackup)
             app.main.keepBackupAction->setChecked(true);
         if (asMember) {
+            settingsWritten();
             QCOMPARE(::seteuid(0), 0);
             QCOMPARE(::setegid(0), 0);
         }
@@ -270,7 +274,29 @@ class SaveFaultsTest : public QObject {
         return expected;
     }
 
+    // The settings the window writes on a worker thread (the recent files) are on
+    // disk. No write may run across a switch of user: a lock file taken by one user
+    // and not removable by the other stays behind, and every later write of the
+    // settings waits until it is old enough to count as stale.
+    static void settingsWritten() { QThreadPool::globalInstance()->waitForDone(); }
+
+    std::unique_ptr<TempDir> settings_;
+
 private slots:
+    // Each test keeps its settings in a folder of its own, and leaves no lock there.
+    void init()
+    {
+        settings_ = std::make_unique<TempDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qPath(settings_->path()));
+    }
+    void cleanup()
+    {
+        settingsWritten();
+        for (const auto& entry : fs::recursive_directory_iterator(settings_->path()))
+            QVERIFY2(entry.path().extension() != ".lock", entry.path().c_str());
+        settings_.reset();
+    }
+
     void saveKeepsTheOldFileOrWritesTheNewOneWhole_data()
     {
         QTest::addColumn<Fault>("fault");

@@ -512,7 +512,9 @@ public:
     {
         if (checkInput_)
             checkInput_();
-        if (error.id == numberOverflow && depth_ > 0)
+        if (error.id == numberOverflow && depth_ == 0)
+            badUsage(notAProfileText);
+        if (error.id == numberOverflow)
             numberTooLarge(current_, lastToken);
         badUsage("not JSON: a syntax error at byte " + std::to_string(position));
     }

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         TooLarge{"Timing", R"({"timings": {"tRP": 1e999}})", "timings.tRP: \"1e999\" is not allowed: a whole number from 0 to 15"},
         TooLarge{"ForAText", R"({"signon": 2e400})", "signon: a text is expected"},
         TooLarge{"ForAnObject", R"({"boot": 1e999})", "boot: an object is expected, as info --json prints it"},
-        TooLarge{"KeyPassedOver", R"({"size": 1e999})", "size: \"1e999\" is a number too large to read"}),
+        TooLarge{"KeyPassedOver", R"({"size": 1e999})", "size: \"1e999\" is a number too large to read"},
+        TooLarge{"NoObject", "1e999", "a profile is one JSON object, as info --json prints it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- read as it comes in ------------------------------------------------------------------

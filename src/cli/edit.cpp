@@ -1,9 +1,9 @@
 // set, apply and fix-checksum: change an image the way the editor does and save it.
 
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "cli/commands.h"
 #include "cli/errors.h"
@@ -16,28 +16,18 @@ namespace {
 
 constexpr std::string_view standardInput = "-";
 
-// The profile's text. "-" is standard input, read to its end as the user asked.
-// A file is read as images are read: a pipe nobody writes to, or a terminal, is
-// refused at once instead of waited on.
-std::string profileText(const std::string& profileFile)
-{
-    if (profileFile == standardInput) {
-        std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-        if (std::cin.bad())
-            failed("-: cannot read the profile from standard input");
-        return text;
-    }
-    const ReadResult read = readImageFile(profileFile);
-    if (!read.ok())
-        failed(profileFile + ": cannot read the profile: " + read.error);
-    return std::string(read.bytes.begin(), read.bytes.end());
-}
-
 Json readProfile(const std::string& profileFile)
 {
-    const std::string text = profileText(profileFile);
     try {
-        return parseProfile(text);
+        // "-" is standard input, read as it comes in: its first key refused ends
+        // the command, whatever follows. A file is read as images are read: a pipe
+        // nobody writes to, or a terminal, is refused at once instead of waited on.
+        if (profileFile == standardInput)
+            return parseProfileFrom(STDIN_FILENO);
+        const ReadResult read = readImageFile(profileFile);
+        if (!read.ok())
+            failed("cannot read the profile: " + read.error);
+        return parseProfile(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
     } catch (const CliError& e) {
         throw CliError(e.code(), profileFile + ": " + e.what());
     }

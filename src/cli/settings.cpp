@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <istream>
+#include <streambuf>
+
+#include <unistd.h>
 
 #include "cli/errors.h"
 #include "cli/info.h"
@@ -12,6 +18,7 @@
 #include "fields/signon.h"
 #include "fields/timings.h"
 #include "fields/voltage.h"
+#include "image/filecalls.h"
 #include "image/imageops.h"
 #include "image/imagetext.h"
 #include "image/layout.h"
@@ -312,16 +319,22 @@ std::string_view expectedText(ProfileType type)
 
 [[noreturn]] void expected(std::string_view what) { badUsage(std::string(what) + " is expected"); }
 
+// The text of a whole number for a setting that takes one.
+std::string wholeNumberText(const Setting& setting, std::string text)
+{
+    if (setting.profileType != ProfileType::Integer && setting.profileType != ProfileType::IntegerOrText)
+        expected(expectedText(setting.profileType));
+    return text;
+}
+
 std::string profileValueText(const Setting& setting, const Json& value)
 {
     const ProfileType type = setting.profileType;
-    const bool integer = value.is_number_integer() && (type == ProfileType::Integer || type == ProfileType::IntegerOrText);
-    const bool text = value.is_string() && (type == ProfileType::Text || type == ProfileType::IntegerOrText);
-    if (integer)
-        return value.dump();
+    if (value.is_number_integer())
+        return wholeNumberText(setting, value.dump());
     if (type == ProfileType::Boolean && value.is_boolean())
         return value.get<bool>() ? "on" : "off";
-    if (!text)
+    if (!value.is_string() || (type != ProfileType::Text && type != ProfileType::IntegerOrText))
         expected(expectedText(type));
     return setting.textForm == TextForm::ImageBytes ? imageBytes(value.get<std::string>()) : value.get<std::string>();
 }
@@ -425,38 +438,142 @@ void addProfileEdit(std::vector<Edit>& edits, const std::string& key, const Json
         wrongType(key);
 }
 
-// Checks every key while the parser reads it, so that the first unknown one ends
-// the reading: a profile of a million unknown keys is answered at its first.
-class ProfileKeyCheck {
+// A number too large for the parser to hold (1e999, thousands of digits) fits no
+// field: it is refused as the key's other wrong values are, quoted only in part.
+[[noreturn]] void numberTooLarge(const std::string& key, const std::string& number)
+{
+    if (isTimingKey(key))
+        checkedEdit(key, [&] { return timingWriter(key.substr(timingsKey.size() + 1), number); });
+    else if (const Setting* setting = settingOfKey(key))
+        checkedEdit(key, [&] { return setting->parse(wholeNumberText(*setting, number)); });
+    else if (isInfoObject(key))
+        wrongType(key);
+    badUsage(shortened(key) + ": " + inQuotes(number) + " is a number too large to read");
+}
+
+// Builds the profile as the parser reads it and checks every key as it comes, so
+// that the first key refused ends the reading: a profile of a million unknown keys
+// is answered at its first, also while it is still coming in. A profile is one
+// object whose values are plain, or objects of plain values for the objects of
+// info --json: nothing deeper is ever kept.
+class ProfileReader : public nlohmann::json_sax<Json> {
 public:
-    bool operator()(int depth, Json::parse_event_t event, Json& parsed)
+    // Called before a syntax error is reported: a failed read of the input ends
+    // the reading too, and is the error to tell.
+    explicit ProfileReader(std::function<void()> checkInput = {}) : checkInput_(std::move(checkInput)) {}
+
+    Json profile;
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool b) override { return value(b); }
+    bool number_integer(number_integer_t n) override { return value(n); }
+    bool number_unsigned(number_unsigned_t n) override { return value(n); }
+    bool number_float(number_float_t n, const string_t&) override { return value(n); }
+    bool string(string_t& text) override { return value(std::move(text)); }
+    bool binary(binary_t&) override { return value(nullptr); }  // JSON text has none
+
+    bool start_object(std::size_t) override
     {
-        switch (event) {
-        case Json::parse_event_t::key:
-            if (depth == 1) {
-                checkProfileKey(parsed.get_ref<const std::string&>());
-                top_ = current_ = parsed.get_ref<const std::string&>();  // known: short
-            } else {
-                current_ = top_ + "." + parsed.get_ref<const std::string&>();
-                checkProfileKey(current_);
-            }
-            break;
-        case Json::parse_event_t::object_start:
-            if (depth > 1 || (depth == 1 && !isInfoObject(current_)))
-                wrongType(current_);
-            break;
-        case Json::parse_event_t::array_start:
-            if (depth == 0)
-                badUsage(notAProfileText);
+        if (depth_ == 0)
+            profile = Json::object();
+        else if (depth_ == 1 && isInfoObject(current_))
+            profile[top_] = Json::object();
+        else
             wrongType(current_);
-        default: break;
+        ++depth_;
+        return true;
+    }
+    bool key(string_t& key) override
+    {
+        if (depth_ == 1) {
+            checkProfileKey(key);
+            top_ = current_ = key;  // known: short
+        } else {
+            current_ = top_ + "." + key;
+            checkProfileKey(current_);
+            inner_ = key;
         }
         return true;
     }
+    bool end_object() override
+    {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (depth_ == 0)
+            badUsage(notAProfileText);
+        wrongType(current_);
+    }
+    bool end_array() override { return true; }
+
+    bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& error) override
+    {
+        if (checkInput_)
+            checkInput_();
+        if (error.id == numberOverflow && depth_ == 0)
+            badUsage(notAProfileText);
+        if (error.id == numberOverflow)
+            numberTooLarge(current_, lastToken);
+        badUsage("not JSON: a syntax error at byte " + std::to_string(position));
+    }
 
 private:
+    static constexpr int numberOverflow = 406;  // the parser's id for a number past a double's range
+
+    bool value(Json v)
+    {
+        if (depth_ == 0)
+            badUsage(notAProfileText);
+        if (depth_ == 1)
+            profile[top_] = std::move(v);
+        else
+            profile[top_][inner_] = std::move(v);
+        return true;
+    }
+
+    std::function<void()> checkInput_;
+    int depth_ = 0;
     std::string top_;      // the key at the top whose value is being read
+    std::string inner_;    // inside an object: the key whose value is being read
     std::string current_;  // the key whose value comes next, "boot.soft_tv" inside an object
+};
+
+// An open file read a piece at a time as the parser asks, never past the limit
+// of an image file: one byte more ends the input.
+class CappedInput : public std::streambuf {
+public:
+    explicit CappedInput(int fd) : fd_(fd) {}
+
+    // Why the input ended early; empty when it came to its end.
+    std::string problem;
+
+protected:
+    int_type underflow() override
+    {
+        if (!problem.empty())
+            return traits_type::eof();
+        const auto limit = static_cast<std::uint64_t>(imageSizeLimit());
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), limit + 1 - read_));
+        ssize_t n = 0;
+        do {
+            n = ::read(fd_, buffer_.data(), wanted);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            problem = std::strerror(errno);
+        else if ((read_ += static_cast<std::uint64_t>(n)) > limit)
+            problem = "it is 2 GiB or larger";
+        if (n <= 0 || !problem.empty())
+            return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+private:
+    int fd_;
+    std::uint64_t read_ = 0;
+    std::array<char, 64 * 1024> buffer_{};
 };
 
 }  // namespace
@@ -482,11 +599,23 @@ Edit timingOptionEdit(std::string_view nameValue)
 
 Json parseProfile(std::string_view text)
 {
-    try {
-        return Json::parse(text, ProfileKeyCheck());
-    } catch (const Json::parse_error& e) {
-        badUsage("not JSON: a syntax error at byte " + std::to_string(e.byte));
-    }
+    ProfileReader reader;
+    Json::sax_parse(text, &reader);
+    return std::move(reader.profile);
+}
+
+Json parseProfileFrom(int fd)
+{
+    CappedInput input(fd);
+    const auto checkInput = [&] {
+        if (!input.problem.empty())
+            failed("cannot read the profile: " + input.problem);
+    };
+    std::istream stream(&input);
+    ProfileReader reader(checkInput);
+    Json::sax_parse(stream, &reader);
+    checkInput();  // the end of the object may come before the limit, the end of the input not
+    return std::move(reader.profile);
 }
 
 std::vector<Edit> profileEdits(const Json& profile)

@@ -1,7 +1,10 @@
 #include "dialogs/helpdialog.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextEdit>
@@ -12,9 +15,10 @@ namespace sorvane {
 namespace {
 
 // What the information group shows and what the integrity colours mean, one
-// entry per line, in a fixed-pitch font: every "--" stands in one column and the
-// explanations start in the next one. A line too long for the view wraps under
-// its own text (InfoDialog hangs it), so the columns stay as the dialog grows.
+// entry per line, in a font whose characters all have one width: every "--"
+// stands in one column and the explanations start in the next one. A line too
+// long for the view wraps under its own text (InfoDialog hangs it), so the
+// columns stay as the dialog grows.
 constexpr const char* helpText[] = {
     "Displayed Data:",
     "---------------",
@@ -58,11 +62,37 @@ constexpr const char* helpText[] = {
 constexpr int shownColumns = 62;
 constexpr int shownLines = 24;
 
+bool hasOneWidth(const QString& text, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char(' '));
+    return std::all_of(text.begin(), text.end(), [&](QChar c) { return metrics.horizontalAdvance(c) == width; });
+}
+
+constexpr const char* knownFixedFonts[] = {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Courier New",
+                                           "Nimbus Mono PS", "Courier"};
+
 }  // namespace
+
+QFont oneWidthFont(const QString& text, const QFont& preferred)
+{
+    if (hasOneWidth(text, preferred))
+        return preferred;
+    for (const char* family : knownFixedFonts) {
+        QFont font(QString::fromLatin1(family));
+        font.setPointSizeF(preferred.pointSizeF());
+        if (hasOneWidth(text, font))
+            return font;
+    }
+    return preferred;
+}
 
 HelpDialog::HelpDialog(QWidget* parent) : InfoDialog(QStringLiteral("Help"), FirstPlace::OnDesktop, parent)
 {
-    textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QStringList lines;
+    for (const char* line : helpText)
+        lines << QString::fromLatin1(line);
+    textView->setFont(oneWidthFont(lines.join(QString()), QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     // The text takes every pixel the dialog gains; OK stays centred under it.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(textView, 1);
@@ -77,9 +107,6 @@ HelpDialog::HelpDialog(QWidget* parent) : InfoDialog(QStringLiteral("Help"), Fir
     resize(metrics.horizontalAdvance(QString(shownColumns, QLatin1Char('x'))) + 60,
            metrics.lineSpacing() * shownLines + 60);
     layout->activate();  // the text view has its size before the lines are hung
-    QStringList lines;
-    for (const char* line : helpText)
-        lines << QString::fromLatin1(line);
     setLines(lines);
 }
 

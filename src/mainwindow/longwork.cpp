@@ -22,6 +22,12 @@ bool isDone(std::future<void>& finished)
 
 }  // namespace
 
+std::chrono::milliseconds& progressShownAfter()
+{
+    static std::chrono::milliseconds after{500};
+    return after;
+}
+
 void runWithProgress(QWidget* parent, const QString& label, const std::function<void(const Progress&)>& work)
 {
     // Only atomics cross between the threads; the dialog reads them on a timer.
@@ -34,7 +40,7 @@ void runWithProgress(QWidget* parent, const QString& label, const std::function<
         return !stop.load();
     };
     std::future<void> finished = std::async(std::launch::async, [&] { work(progress); });
-    if (finished.wait_for(progressShownAfter) == std::future_status::ready) {
+    if (finished.wait_for(progressShownAfter()) == std::future_status::ready) {
         finished.get();
         return;
     }

@@ -16,7 +16,9 @@ class QWidget;
 
 namespace sorvane {
 
-inline constexpr std::chrono::milliseconds progressShownAfter{500};
+// How long work runs before its progress dialog shows: half a second. Tests set
+// it, so that whether a dialog shows never depends on the machine's speed.
+std::chrono::milliseconds& progressShownAfter();
 
 // Runs work(progress) to its end. Cancel makes progress answer false, so the
 // core stops and reports a cancelled read or save. An exception of the work is

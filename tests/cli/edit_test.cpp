@@ -323,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"UnknownBootKey", R"({"boot": {"colour": 3}})", 2, "boot.colour: not a key of info --json"},
         BadProfile{"WrongType", R"({"core_clock_mhz": "300"})", 2, "core_clock_mhz: a whole number is expected"},
         BadProfile{"BooleanExpected", R"({"boot": {"soft_tv": "on"}})", 2, "boot.soft_tv: true or false is expected"},
+        BadProfile{"BooleanForAText", R"({"signon": true})", 2, "signon: a text is expected"},
+        BadProfile{"NumberPastADouble", R"({"core_clock_mhz": 1e999})", 2,
+                   "core_clock_mhz: \"1e999\" is not a clock the list offers"},
         BadProfile{"OutOfRange", R"({"boot": {"message_color": 0}})", 2,
                    "boot.message_color: \"0\" is not a message color"},
         BadProfile{"TimingOutOfRange", R"({"timings": {"tRAS": 100}})", 2, "timings.tRAS: \"100\" is not allowed"},
@@ -378,6 +381,24 @@ TEST(CliApply, DashReadsTheProfileFromStandardInput)
     EXPECT_EQ(slurp(file), bytes);
 }
 
+// Standard input is read as it comes in: what no JSON starts with, or a key info
+// --json does not print, ends the command at once however much more would come
+// (the timeout would end it with 124).
+TEST(CliApply, StandardInputThatNeverEndsIsAnsweredAtItsFirstFault)
+{
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    const CliRun zeros = cliIn(dir, {"apply", "-", file, "--in-place"}, "timeout 20 ", "/dev/zero");
+    EXPECT_EQ(zeros.code, 2);
+    EXPECT_EQ(zeros.err, "-: not JSON: a syntax error at byte 1\n");
+    // /dev/stdin: the pipe from yes.
+    const CliRun keys = cliIn(dir, {"apply", "-", file, "--in-place"}, "yes '{\"k\": 1},' | timeout 20 ", "/dev/stdin");
+    EXPECT_EQ(keys.code, 2);
+    EXPECT_EQ(keys.err, "-: k: not a key of info --json\n");
+    EXPECT_EQ(slurp(file), bytes);
+}
+
 TEST(CliApply, MessagesQuoteOnlyTheBeginningOfALongKeyOrValue)
 {
     TempDir dir;
@@ -393,7 +414,10 @@ TEST(CliApply, MessagesQuoteOnlyTheBeginningOfALongKeyOrValue)
                                "boot.tv_mode: \"" + repeated("\u00E9", 20) + "...\" is not a TV mode"},
                           Case{R"({"timings": {")" + longKey + R"(": 1}})",
                                "timings." + std::string(32, 'k') + "...: \"" + std::string(40, 'k') +
-                                   "...\" is not a timing"}}) {
+                                   "...\" is not a timing"},
+                          // Far past what a number can hold.
+                          Case{R"({"core_clock_mhz": )" + std::string(20'000'000, '7') + "}",
+                               "core_clock_mhz: \"" + std::string(40, '7') + "...\" is not a clock"}}) {
         const std::string profile = writeText(dir, "p.json", c.json);
         const CliRun r = cli(dir, {"apply", profile, file});
         EXPECT_EQ(r.code, 2);

@@ -3,7 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
@@ -371,19 +371,31 @@ private slots:
             QCOMPARE(thanks.pixel(at), picture.pixel(at + QPoint(72, 72)));
     }
 
-    // Help's text is in a fixed-pitch font: every "--" stands in one column and
-    // every explanation starts in the next one, also the lines a long explanation
-    // wraps into; so at its first size and after it has grown.
+    // Help's text lines up as measured on the screen, whatever the fonts of the
+    // machine: every "--" stands in one column and every explanation starts in the
+    // next one, also the lines a long explanation wraps into; so at its first size
+    // and after it has grown.
     void helpLinesUp()
     {
         App app;
         app.help.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app.help));
-        QVERIFY(QFontInfo(app.help.textView->font()).fixedPitch());
         checkHelpColumns(app.help, true);
         app.help.resize(app.help.size() + QSize(400, 100));
         QCoreApplication::sendPostedEvents();
         checkHelpColumns(app.help, false);
+    }
+
+    // A font whose characters are not all of one width is passed over for one
+    // that measures so.
+    void helpPassesOverAFontOfManyWidths()
+    {
+        const QString text = QStringLiteral("File          --  Path 0123456789 iWl.,");
+        const QFont proportional(QStringLiteral("DejaVu Sans"));
+        QVERIFY(!hasOneWidth(text, proportional));
+        QVERIFY(hasOneWidth(text, oneWidthFont(text, proportional)));
+        const QFont fixed = oneWidthFont(text, proportional);
+        QCOMPARE(oneWidthFont(text, fixed), fixed);
     }
 
     // Help can be resized and its text grows with it, OK centred under it. The
@@ -406,6 +418,15 @@ private slots:
     }
 
 private:
+    static bool hasOneWidth(const QString& text, const QFont& font)
+    {
+        const QFontMetricsF metrics(font);
+        for (const QChar c : text)
+            if (metrics.horizontalAdvance(c) != metrics.horizontalAdvance(text[0]))
+                return false;
+        return true;
+    }
+
     // Where the "--" and the explanations stand in the help text, in pixels of the view.
     static void checkHelpColumns(const HelpDialog& help, bool someWrap)
     {

@@ -52,14 +52,25 @@ TEST(SaveImageFile, SavedImageReadsBackGreen)
     EXPECT_EQ(slurp(dir / "x.rom"), saved);
 }
 
+// Through a new file renamed over the old one, and in place (a second name, a hard
+// link, keeps the rename away): what was past the image's end is gone either way.
 TEST(SaveImageFile, OverALongerFileLeavesExactlyTheImage)
 {
-    TempDir dir;
-    spit(dir / "old.bin", Bytes(1000, 0xEE));
-    ByteStore image;
-    image.assign({1, 2, 3, 0});
-    ASSERT_TRUE(saveImageFile(image, (dir / "old.bin").string()).ok());
-    EXPECT_THAT(slurp(dir / "old.bin"), ElementsAre(1, 2, 3, 0xFA));
+    for (const bool inPlace : {false, true}) {
+        TempDir dir;
+        spit(dir / "old.bin", Bytes(8192, 0xEE));
+        if (inPlace)
+            fs::create_hard_link(dir / "old.bin", dir / "other.bin");
+        ByteStore image;
+        image.assign(Bytes(4096, 0x11));
+        const SaveResult r = saveImageFile(image, (dir / "old.bin").string());
+        EXPECT_EQ(r.message, "File saved.") << inPlace;
+        const Bytes saved = allBytes(image);
+        ASSERT_EQ(saved.size(), 4096u);
+        EXPECT_EQ(slurp(dir / "old.bin"), saved) << inPlace;
+        if (inPlace)
+            EXPECT_EQ(slurp(dir / "other.bin"), saved);
+    }
 }
 
 TEST(SaveImageFile, KeepsTheModeOfTheFileItReplaces)

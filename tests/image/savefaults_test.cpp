@@ -228,6 +228,48 @@ TEST(SaveImageFile, InPlaceWriteThatCannotBeUndoneSaysSoAndKeepsTheOldContent)
     EXPECT_THAT(sortedEntries(dir), ElementsAre("card.rom", "other.rom"));
 }
 
+namespace {
+
+ssize_t fullDiskWrite(int, const void*, std::size_t, off_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+}  // namespace
+
+// The copy is the only old content there is: a restore that cannot write keeps it,
+// and it is offered again. Once through a new file renamed over the old one, once
+// in place.
+TEST(RestoreOldContent, ThatCannotWriteKeepsTheCopy)
+{
+    for (const bool inPlace : {false, true}) {
+        TempDir dir;
+        const fs::path file = dir / "card.rom";
+        const std::string copy = (dir / ".sorvane-old-card.rom").string();
+        const Bytes old = BiosBuilder(4096).bytes();
+        const Bytes torn(4096, 0xEE);
+        spit(file, torn);
+        spit(copy, old);
+        if (inPlace)
+            fs::create_hard_link(file, dir / "other.rom");
+        std::optional<std::string> error;
+        {
+            FaultScope fault(file, Where::Target);
+            fileCalls().pwrite = fullDiskWrite;
+            error = restoreOldContent(file.string());
+        }
+        ASSERT_TRUE(error) << inPlace;
+        EXPECT_THAT(*error, ::testing::StartsWith("No space left on device\n")) << inPlace;
+        EXPECT_THAT(*error, ::testing::EndsWith("\nThe copy " + copy + " was kept.")) << inPlace;
+        EXPECT_EQ(slurp(copy), old) << inPlace;
+        EXPECT_EQ(interruptedSaveCopy(file.string()), copy) << inPlace;
+        EXPECT_EQ(restoreOldContent(file.string()), std::nullopt) << inPlace;
+        EXPECT_EQ(slurp(file), old) << inPlace;
+        EXPECT_EQ(interruptedSaveCopy(file.string()), std::nullopt) << inPlace;
+    }
+}
+
 TEST(SaveImageFile, RemovesTheTemporaryFilesOfKilledSavesButNoneInUseAndNoOldContent)
 {
     TempDir dir;

@@ -132,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                         s.undo();
                         step(s, [&] { s.setByteCount(s.byteCount() + 1); });
                     }, true},
+        // The save makes every state counted before it a state of other bytes: back
+        // at the file as loaded, the bytes differ from those saved.
+        UnsavedCase{"moveSavedThenUndoneToTheLoadedFile", [](ByteStore& s, Bytes& file) {
+                        step(s, [&] { s.insertBytes(10, oneByte); });
+                        step(s, [&] { s.removeBytes(20, 1); });  // the length of the file again
+                        save(s, file);
+                        s.undo();
+                        s.undo();
+                    }, true},
         UnsavedCase{"insertSavedUndoneAndRedone", [](ByteStore& s, Bytes& file) {
                         step(s, [&] { s.insertBytes(0x400, oneByte); });
                         save(s, file);

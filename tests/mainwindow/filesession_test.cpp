@@ -13,8 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
 #include "mainwindow/indicatorlight.h"
+#include "mainwindow/longwork.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/signonedit.h"
 #include "support/biosbuilder.h"
@@ -51,23 +54,44 @@ std::vector<std::uint8_t> readAll(const QString& path)
 // The program as started: one working image, the main window, then the hex window.
 using App = EditorWindows;
 
-// A slow disk: a kilobyte at a time, 20 ms each, so 64 KiB take over a second.
+// A slow disk: a kilobyte at a time, and nothing at all until the progress dialog
+// has been seen (or half a minute has passed), so the work outlasts the dialog's
+// delay however fast or busy the machine is.
 constexpr std::size_t slowPiece = 1024;
-void slowly() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
-ssize_t slowRead(int fd, void* data, std::size_t count) { return slowly(), ::read(fd, data, std::min(count, slowPiece)); }
+std::atomic<bool> dialogSeen{false};
+void untilTheDialogIsSeen()
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!dialogSeen && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+ssize_t slowRead(int fd, void* data, std::size_t count)
+{
+    untilTheDialogIsSeen();
+    return ::read(fd, data, std::min(count, slowPiece));
+}
 ssize_t slowWrite(int fd, const void* data, std::size_t count, off_t offset)
 {
-    return slowly(), ::pwrite(fd, data, std::min(count, slowPiece), offset);
+    untilTheDialogIsSeen();
+    return ::pwrite(fd, data, std::min(count, slowPiece), offset);
 }
 
 // The system's calls again when the test is over, also when it failed.
 struct SlowDisk {
     SlowDisk()
     {
+        dialogSeen = false;
         fileCalls().read = slowRead;
         fileCalls().pwrite = slowWrite;
     }
     ~SlowDisk() { fileCalls() = FileCalls{::read, ::pwrite, ::fsync}; }
+};
+
+// Work of any length ends before its progress dialog would show.
+struct NoProgressDelay {
+    NoProgressDelay() : old(std::exchange(progressShownAfter(), std::chrono::hours(1))) {}
+    ~NoProgressDelay() { progressShownAfter() = old; }
+    std::chrono::milliseconds old;
 };
 
 // Watches for the progress dialog while the GUI thread waits in it: notes its
@@ -84,6 +108,7 @@ struct ProgressWatch {
                 modal = dialog->isModal();
                 if (cancel)
                     dialog->findChild<QPushButton*>()->click();
+                dialogSeen = true;
             }
         });
         timer.start(10);
@@ -317,7 +342,8 @@ private slots:
         QVERIFY(app.main.isWindowModified());
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".sorvane-*")}, QDir::Files | QDir::Hidden), QStringList{});
 
-        // A quick save shows no dialog and stores the bytes.
+        // A save that ends before the dialog's delay shows none and stores the bytes.
+        const NoProgressDelay quick;
         ProgressWatch watch(false);
         QVERIFY(app.main.file().saveImage());
         QVERIFY(watch.label.isEmpty());

@@ -6,14 +6,18 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
+#include <QThreadPool>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/filecalls.h"
 #include "mainwindow/clocktab.h"
 #include "support/biosbuilder.h"
 #include "support/editorwindows.h"
@@ -47,6 +51,29 @@ struct Scene {
     Bytes old;        // the watched file's bytes before the save (none: it does not exist)
     bool saves = false;
     std::string message;  // what the window says
+};
+
+// A save in place that was killed: the file half written, its old content in the
+// copy beside it.
+struct InterruptedSave {
+    explicit InterruptedSave(const TempDir& dir)
+        : file(dir / "card.rom"), copy(dir / ".sorvane-old-card.rom"), old(BiosBuilder().balanced()), torn(old)
+    {
+        std::fill(torn.begin(), torn.begin() + 1000, std::uint8_t{0xEE});
+        spit(file, torn);
+        spit(copy, old);
+    }
+    // What the window asks when the file is opened.
+    QString question() const
+    {
+        return "A save of card.rom was interrupted. The content it had before is kept in " + qPath(copy) +
+               ".\n\nRestore that content, or keep the file as it is now (the copy is then removed)?";
+    }
+
+    fs::path file;
+    fs::path copy;
+    Bytes old;
+    Bytes torn;
 };
 
 }  // namespace
@@ -146,6 +173,7 @@ class SaveFaultsTest : public QObject {
         const bool asMember = fault == Fault::GroupShared || fault == Fault::GroupSharedClosedFolder;
         if (asMember) {
             // Only the effective IDs change, so the test can switch back.
+            settingsWritten();
             QCOMPARE(::setegid(sharingGroup), 0);
             QCOMPARE(::seteuid(groupMember), 0);
         }
@@ -157,6 +185,7 @@ class SaveFaultsTest : public QObject {
         if (withoutBackup)
             app.main.keepBackupAction->setChecked(true);
         if (asMember) {
+            settingsWritten();
             QCOMPARE(::seteuid(0), 0);
             QCOMPARE(::setegid(0), 0);
         }
@@ -245,7 +274,29 @@ class SaveFaultsTest : public QObject {
         return expected;
     }
 
+    // The settings the window writes on a worker thread (the recent files) are on
+    // disk. No write may run across a switch of user: a lock file taken by one user
+    // and not removable by the other stays behind, and every later write of the
+    // settings waits until it is old enough to count as stale.
+    static void settingsWritten() { QThreadPool::globalInstance()->waitForDone(); }
+
+    std::unique_ptr<TempDir> settings_;
+
 private slots:
+    // Each test keeps its settings in a folder of its own, and leaves no lock there.
+    void init()
+    {
+        settings_ = std::make_unique<TempDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qPath(settings_->path()));
+    }
+    void cleanup()
+    {
+        settingsWritten();
+        for (const auto& entry : fs::recursive_directory_iterator(settings_->path()))
+            QVERIFY2(entry.path().extension() != ".lock", entry.path().c_str());
+        settings_.reset();
+    }
+
     void saveKeepsTheOldFileOrWritesTheNewOneWhole_data()
     {
         QTest::addColumn<Fault>("fault");
@@ -366,21 +417,16 @@ private slots:
     {
         QFETCH(int, answer);
         TempDir dir;
-        const fs::path file = dir / "card.rom";
-        const fs::path copy = dir / ".sorvane-old-card.rom";
-        const Bytes old = BiosBuilder().balanced();
-        Bytes torn = old;
-        std::fill(torn.begin(), torn.begin() + 1000, std::uint8_t{0xEE});
-        spit(file, torn);
-        spit(copy, old);
+        const InterruptedSave killed(dir);
+        const fs::path& file = killed.file;
+        const fs::path& copy = killed.copy;
+        const Bytes& old = killed.old;
+        const Bytes& torn = killed.torn;
         EditorWindows app;
         app.fake.prompts.choices.push_back(answer);
         app.main.file().loadFile(qPath(file));
 
-        QCOMPARE(app.fake.prompts.questions.size(), std::size_t{1});
-        QCOMPARE(app.fake.prompts.questions[0],
-                 "A save of card.rom was interrupted. The content it had before is kept in " + qPath(copy) +
-                     ".\n\nRestore that content, or keep the file as it is now (the copy is then removed)?");
+        QCOMPARE(app.fake.prompts.questions, std::vector<QString>{killed.question()});
         QVERIFY(app.fake.messages.shown.empty());
         switch (answer) {
         case 0:
@@ -401,6 +447,39 @@ private slots:
             break;
         }
         QCOMPARE(temporaryFilesIn(dir.path()).size(), answer == 2 ? 1u : 0u);
+    }
+
+    // Restore on a full disk: the copy is the only old content there is, so it
+    // stays, nothing is opened, and the next open offers it again.
+    void restoreThatCannotWriteKeepsTheOldContentForTheNextOpen()
+    {
+        TempDir dir;
+        const InterruptedSave killed(dir);
+        EditorWindows app;
+        app.fake.prompts.choices.push_back(0);  // Restore
+        fileCalls().pwrite = [](int, const void*, std::size_t, off_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        app.main.file().loadFile(qPath(killed.file));
+        fileCalls() = FileCalls{::read, ::pwrite, ::fsync};
+
+        QCOMPARE(app.fake.messages.shown.size(), std::size_t{1});
+        const QString said = QString::fromStdString(app.fake.messages.shown[0]);
+        QVERIFY2(said.startsWith(QStringLiteral("No space left on device\n")), qPrintable(said));
+        QVERIFY2(said.endsWith("\nThe copy " + qPath(killed.copy) + " was kept."), qPrintable(said));
+        QCOMPARE(slurp(killed.copy), killed.old);
+        QCOMPARE(slurp(killed.file), killed.torn);
+        QCOMPARE(app.image.byteCount(), 0);  // nothing was opened
+        QVERIFY(app.main.file().currentFile().isEmpty());
+
+        app.fake.prompts.questions.clear();
+        app.fake.prompts.choices.push_back(0);  // Restore, the disk no longer full
+        app.main.file().loadFile(qPath(killed.file));
+        QCOMPARE(app.fake.prompts.questions, std::vector<QString>{killed.question()});
+        QCOMPARE(slurp(killed.file), killed.old);
+        QCOMPARE(app.bytes(), killed.old);
+        QVERIFY(!fs::exists(killed.copy));
     }
 };
 

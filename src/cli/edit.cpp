@@ -48,7 +48,7 @@ int runSet(const std::string& file, const std::vector<Edit>& edits, const Output
 {
     if (edits.empty())
         badUsage("set: no setting given (see sorvane-cli set --help)");
-    ByteStore image = loadImage(file);
+    ByteStore image = loadImage(file, LoadFor::Editing);
     applyEdits(image, edits);
     return finishEdit(image, file, output);
 }
@@ -57,14 +57,14 @@ int runApply(const std::string& profileFile, const std::string& file, const Outp
 {
     // Every value is checked before the image is even read.
     const std::vector<Edit> edits = profileEdits(readProfile(profileFile));
-    ByteStore image = loadImage(file);
+    ByteStore image = loadImage(file, LoadFor::Editing);
     applyEdits(image, edits);
     return finishEdit(image, file, output);
 }
 
 int runFixChecksum(const std::string& file, const OutputChoice& output)
 {
-    ByteStore image = loadImage(file);
+    ByteStore image = loadImage(file, LoadFor::Editing);
     return finishEdit(image, file, output);
 }
 

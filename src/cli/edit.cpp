@@ -41,7 +41,7 @@ namespace {
 // passes are read before any edit: a save must not break them.
 int editAndSave(const std::string& file, const std::vector<Edit>& edits, const OutputChoice& output)
 {
-    ByteStore image = loadImage(file);
+    ByteStore image = loadImage(file, LoadFor::Editing);
     const std::vector<Check> loaded = validateImage(image);
     applyEdits(image, edits);
     return finishEdit(image, loaded, file, output);

@@ -12,15 +12,28 @@
 
 namespace sorvane::cli {
 
-ByteStore loadImage(const std::string& file)
+namespace {
+
+// The lock on the file an edit read, kept until the command ends.
+FileLock& editedFileLock()
+{
+    static FileLock lock;
+    return lock;
+}
+
+}  // namespace
+
+ByteStore loadImage(const std::string& file, LoadFor purpose)
 {
     // A save in place that was cut off keeps the file's old content beside it.
     if (const std::optional<std::string> copy = interruptedSaveCopy(file))
         printLine(std::cerr, "warning: " + file + ": a save of this file was interrupted; the content it had before "
                              "is kept in " + *copy + ".");
-    ReadResult read = readImageFile(file);
+    ReadResult read = readImageFile(file, {}, purpose == LoadFor::Editing ? ReadLock::WaitAndKeep : ReadLock::Wait);
     if (!read.ok())
         failed(file + ": " + read.error);
+    if (purpose == LoadFor::Editing)
+        editedFileLock() = std::move(read.lock);
     ByteStore image;
     image.load(std::move(read.bytes));
     return image;
@@ -96,7 +109,13 @@ int finishEdit(ByteStore& image, const std::vector<Check>& loaded, const std::st
     }
     const std::string target = output.inPlace ? file : output.outFile;
     const Backup backup = output.inPlace && !output.noBackup ? Backup::KeepOriginal : Backup::No;
-    const SaveResult saved = saveImageFile(image, target, {}, backup);
+    // Over the file read: only while it is still as it was read.
+    ReplaceCheck check{&editedFileLock(), {}};
+    if (output.inPlace)
+        check.expected = editedFileLock().stamp();
+    const SaveResult saved = saveImageFileWith(image, target, [&](std::span<const std::uint8_t> bytes) {
+        return writeFileAtomically(target, bytes, {}, backup, check);
+    });
     if (!saved.ok())
         failed(saved.message);
     if (!saved.backup.empty())

@@ -36,6 +36,14 @@ Progress partOf(const Progress& progress, std::int64_t before, std::int64_t tota
     return [&progress, before, total](std::int64_t done, std::int64_t) { return progress(before + done, total); };
 }
 
+// A reason as a sentence of its own: capital first letter, full stop.
+std::string sentence(std::string reason)
+{
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    return reason + ".";
+}
+
 }  // namespace
 
 std::variant<SaveTarget, std::string> resolveSaveTarget(const std::string& fileName)
@@ -119,7 +127,6 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
         return out;
     }
     const fs::path folder = target.folder();
-    removeAbandonedTemporaries(folder);
     if (target.exists && target.st.st_nlink > 1)
         return overwriteInPlace(target, bytes, safety, progress);
 
@@ -159,16 +166,59 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
     return out;
 }
 
-WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes,
-                                 const Progress& progress, Backup backup)
+std::variant<SaveTarget, std::string> lockSaveTarget(const std::string& fileName, const ReplaceCheck& check,
+                                                     FileLock& taken, const std::function<bool()>& goOn)
 {
-    auto resolved = resolveSaveTarget(fileName);
+    // Each lock taken may turn out to be on a file the name no longer leads to; a
+    // name that keeps changing under a save is given up on.
+    constexpr int maxTries = 100;
+    for (int tries = 0; tries < maxTries; ++tries) {
+        auto resolved = resolveSaveTarget(fileName);
+        if (std::holds_alternative<std::string>(resolved))
+            return resolved;
+        const SaveTarget& target = std::get<SaveTarget>(resolved);
+        const FileStamp now = target.exists ? stampOf(target.st) : FileStamp{};
+        std::optional<FileStamp> expected = check.expected;
+        if (check.held && check.held->locks(now))
+            expected = check.held->stamp();  // the file this program read: still as it was?
+        else if (target.exists && !refusesWrite(target) && !taken.locks(now)) {
+            LockedFile locked = openLocked(target.path.string(), LockWait::Bounded, goOn);
+            if (locked.cancelled)
+                return std::string(saveCancelledText);
+            if (locked.openError == ENOENT)
+                continue;  // removed meanwhile: looked at again
+            if (locked.openError == EACCES)
+                return resolved;  // a file the saver may write but not read takes no lock
+            if (!locked.ok())
+                return sentence(locked.error) + " The file was left as it was.";
+            taken = FileLock(std::move(locked.fd), stampOf(locked.st));
+            continue;  // the name looked at again, under the lock
+        }
+        if (expected && *expected != now)
+            return std::string("Another program changed, replaced or removed the file meanwhile. It was left as "
+                               "it was.");
+        return resolved;
+    }
+    return std::string("Another program kept replacing the file. It was left as it was.");
+}
+
+WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                                 const Progress& progress, Backup backup, const ReplaceCheck& check)
+{
+    FileLock taken;  // held until the new file is in place
+    auto resolved = lockSaveTarget(fileName, check, taken, [&progress] { return !progress || progress(0, -1); });
     if (auto* error = std::get_if<std::string>(&resolved)) {
         WriteOutcome out;
         out.error = *error;
+        out.beforeWriting = *error != saveCancelledText;
         return out;
     }
     const SaveTarget& target = std::get<SaveTarget>(resolved);
+    // Room for the backup and the new content: what killed saves left goes first.
+    removeAbandonedTemporaries(target.folder());
+    if (backup == Backup::KeepOriginal)
+        if (std::optional<WriteOutcome> refused = backupNameTaken(target))
+            return *refused;
     const bool keeps = backup == Backup::KeepOriginal && needsBackup(target);
     const std::int64_t kept = keeps ? target.st.st_size : 0;
     const std::int64_t total = kept + static_cast<std::int64_t>(bytes.size());

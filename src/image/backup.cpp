@@ -22,6 +22,43 @@ fs::path backupPath(const SaveTarget& target)
 
 namespace {
 
+std::string kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "something that is not a file";
+}
+
+// What has the name of the backup where it is not a file; nullopt when nothing
+// is there or a file (a link to one counts: it is the user's backup).
+std::optional<std::string> notAFile(const fs::path& backup)
+{
+    struct stat lst {}, st {};
+    if (::lstat(backup.c_str(), &lst) != 0)
+        return std::nullopt;
+    if (!S_ISLNK(lst.st_mode))
+        return S_ISREG(lst.st_mode) ? std::nullopt : std::optional(kindOf(lst.st_mode));
+    if (::stat(backup.c_str(), &st) != 0)
+        return std::string("a symbolic link that leads to no file");
+    return S_ISREG(st.st_mode) ? std::nullopt : std::optional("a symbolic link to " + kindOf(st.st_mode));
+}
+
+WriteOutcome backupFailed(const SaveTarget& target, const std::string& why)
+{
+    WriteOutcome out;
+    out.error = "No backup of the original could be kept as " + backupPath(target).string() + " (" + why +
+                "). The file was left as it was.";
+    return out;
+}
+
+std::string takenBy(const std::string& what) { return "that name is taken by " + what; }
+
 // Gives the copy the file's owner and group, or, where the saver may not give it
 // away, as much as a save keeps: the group where the saver is in it, and no
 // set-user-ID or set-group-ID bits on a file of the saver's own.
@@ -72,8 +109,11 @@ std::optional<std::string> copyToBackup(const SaveTarget& target, const Progress
     const fs::path backup = backupPath(target);
     if (::link(temp->path().c_str(), backup.c_str()) != 0) {
         const int linkErr = errno;
-        if (linkErr == EEXIST)
+        if (linkErr == EEXIST) {
+            if (std::optional<std::string> what = notAFile(backup))
+                return takenBy(*what);
             return std::nullopt;
+        }
         if (::rename(temp->path().c_str(), backup.c_str()) != 0)
             return errnoText(linkErr);
         temp->renamed();
@@ -89,21 +129,28 @@ bool needsBackup(const SaveTarget& target)
     return target.exists && !refusesWrite(target) && !isThere(backupPath(target));
 }
 
+std::optional<WriteOutcome> backupNameTaken(const SaveTarget& target)
+{
+    if (!target.exists || refusesWrite(target))
+        return std::nullopt;
+    if (std::optional<std::string> what = notAFile(backupPath(target)))
+        return backupFailed(target, takenBy(*what));
+    return std::nullopt;
+}
+
 std::optional<WriteOutcome> keepBackup(const SaveTarget& target, const Progress& progress)
 {
     std::optional<std::string> error = copyToBackup(target, progress);
     if (!error)
         return std::nullopt;
-    WriteOutcome out;
     if (*error == saveCancelledText) {
         // Stopped by the user: told as a write that was stopped.
+        WriteOutcome out;
         out.error = *error;
         out.beforeWriting = false;
         return out;
     }
-    out.error = "No backup of the original could be kept as " + backupPath(target).string() + " (" + *error +
-                "). The file was left as it was.";
-    return out;
+    return backupFailed(target, *error);
 }
 
 std::string backupName(const std::string& fileName)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "image/fd.h"
@@ -50,6 +51,11 @@ constexpr std::array<VendorName, 9> vendorNames{{
 // A number the kernel writes as "0x18ca" and a line break; nullopt for anything else.
 std::optional<unsigned> readHexFile(const fs::path& file)
 {
+    // The kernel's attribute files are plain files; anything else is not read (a
+    // FIFO would never end).
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec)))
+        return std::nullopt;
     std::ifstream in(file);
     std::string text;
     if (!(in >> text) || text.size() < 3 || text.compare(0, 2, "0x") != 0)
@@ -61,6 +67,36 @@ std::optional<unsigned> readHexFile(const fs::path& file)
 }
 
 std::string cardPlace(const std::string& address) { return "the card at " + address; }
+
+constexpr const char* notPlainText = "its rom file is not a plain file";
+
+// The rom file opened as `flags` asks, where it is a plain file as the kernel's
+// is: a symbolic link is not followed (what it leads to is not the card's), and a
+// FIFO or device is neither opened nor waited on. Where it cannot be opened the
+// Fd is invalid and errno says why (0: it is not a plain file).
+Fd openRomFile(const std::string& rom, int flags)
+{
+    struct stat st {};
+    if (::lstat(rom.c_str(), &st) != 0)
+        return Fd(-1);
+    if (!S_ISREG(st.st_mode)) {
+        errno = 0;
+        return Fd(-1);
+    }
+    Fd fd(::open(rom.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return fd;
+    // Changed between the look and the open: looked at again on what was opened.
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno = 0;
+        return Fd(-1);
+    }
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Why a rom file could not be opened: errno's words, or that it is not a plain file.
+std::string openFailure(int err) { return err == 0 ? std::string(notPlainText) : errnoText(err); }
 
 bool writeSwitch(int fd, std::string_view text)
 {
@@ -120,7 +156,9 @@ std::vector<CardRom> listCardRoms(const std::string& devicesFolder)
     for (fs::directory_iterator it(devicesFolder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path device = it->path();
         const std::optional<unsigned> pciClass = readHexFile(device / "class");
-        if (!pciClass || (*pciClass >> 16) != displayControllerClass || !fs::exists(device / "rom", ec))
+        // Whatever has the name rom lists the card: reading it says what is wrong.
+        if (!pciClass || (*pciClass >> 16) != displayControllerClass ||
+            !fs::exists(fs::symlink_status(device / "rom", ec)))
             continue;
         CardRom card;
         card.address = device.filename().string();
@@ -142,13 +180,13 @@ CardRead readCardRom(const std::string& address, const std::string& devicesFolde
         return result;
     }
     const std::string rom = (fs::path(devicesFolder) / address / "rom").string();
-    const Fd romSwitch(::open(rom.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    const Fd romSwitch = openRomFile(rom, O_WRONLY);
     if (!romSwitch.valid()) {
         const int err = errno;
         result.error = err == EACCES || err == EPERM
                            ? "Reading the ROM of " + cardPlace(address) +
                                  " needs root: start the program as root (for example with sudo) to read it."
-                           : "The ROM of " + cardPlace(address) + " cannot be switched on: " + errnoText(err) + ".";
+                           : "The ROM of " + cardPlace(address) + " cannot be switched on: " + openFailure(err) + ".";
         return result;
     }
     if (!writeSwitch(romSwitch.get(), romOn)) {
@@ -158,8 +196,8 @@ CardRead readCardRom(const std::string& address, const std::string& devicesFolde
     }
     std::optional<std::string> error;
     {
-        const Fd reader(::open(rom.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        error = reader.valid() ? readToEnd(reader.get(), result.bytes) : errnoText(errno);
+        const Fd reader = openRomFile(rom, O_RDONLY);
+        error = reader.valid() ? readToEnd(reader.get(), result.bytes) : openFailure(errno);
     }
     // Off again whatever the read gave: the ROM stays on only while it is read.
     const bool off = writeSwitch(romSwitch.get(), romOff);

@@ -41,8 +41,10 @@ struct CardRead {
 
 // Turns the card's ROM on for reading ("1" to its rom file, as `echo 1 > rom`),
 // reads it to its end and turns it off again ("0"), also when the read failed.
-// Only an address listCardRoms gives is read. Without root the rom file cannot
-// be switched on: the error says so.
+// Only an address listCardRoms gives is read, and its rom file only where it is a
+// plain file (as the kernel's is): a symbolic link there is not followed and a
+// FIFO not waited on. Without root the rom file cannot be switched on: the error
+// says so.
 CardRead readCardRom(const std::string& address, const std::string& devicesFolder = pciDevicesFolder);
 
 // A name to offer when the image read from a card is first saved.

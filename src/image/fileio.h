@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/bytestore.h"
+#include "image/fd.h"
 #include "image/messages.h"
 
 namespace sorvane {
@@ -46,11 +47,41 @@ struct FileStamp {
 // there is none.
 FileStamp fileStamp(const std::string& fileName);
 
+// An advisory lock (flock) on one file. Every save holds one on the file it
+// replaces, from its last look at the file until the new one is in place; a
+// command that edits a file holds it from the read on. Two saves of one file then
+// never both start from its old content: the second waits for the first and
+// reads what it wrote. The lock ends with this object (or the program).
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(Fd fd, const FileStamp& stamp) : fd_(std::move(fd)), stamp_(stamp) {}
+    bool held() const { return fd_.valid(); }
+    // The file as it was when it was locked.
+    const FileStamp& stamp() const { return stamp_; }
+    // Whether this is a lock on the file `file` describes.
+    bool locks(const FileStamp& file) const
+    {
+        return held() && file.exists && file.device == stamp_.device && file.inode == stamp_.inode;
+    }
+
+private:
+    Fd fd_{-1};
+    FileStamp stamp_;
+};
+
+// How a read takes the file's lock. The window's open takes it at once or not at
+// all: a file another program holds is in use. The command line waits for it (at
+// most lockWaitLimit, see filecalls.h) while another run saves the file, and a
+// read for an edit keeps it until the save.
+enum class ReadLock { TryOnce, Wait, WaitAndKeep };
+
 struct ReadResult {
     ImageBytes bytes;
     std::string error;  // empty when the whole file was read
     FileStamp stamp;    // the file that was read, as it was opened
     bool cancelled = false;  // the progress callback stopped the read
+    FileLock lock;      // WaitAndKeep: the lock on the file read
     bool ok() const { return error.empty(); }
 };
 
@@ -59,8 +90,10 @@ struct ReadResult {
 // A file that cannot be opened (missing, no access, not a plain file, locked by
 // another program) gives "Cant open File!" and, on a second line, the name and
 // why. A file of 2 GiB or more is refused, also one whose size is not known in
-// advance, as soon as it has given more.
-ReadResult readImageFile(const std::string& fileName, const Progress& progress = {});
+// advance, as soon as it has given more. A lock taken on a file that a save then
+// replaced under its name is let go, and the new file is read.
+ReadResult readImageFile(const std::string& fileName, const Progress& progress = {},
+                         ReadLock lock = ReadLock::TryOnce);
 
 // Whether a save first keeps the file it writes over as it was, beside it as
 // NAME.bak (see writeFileAtomically).
@@ -124,17 +157,36 @@ struct WriteOutcome {
 // its old content is kept beside it (oldContentCopy); the copy goes once the new
 // content is on disk. Where no copy can be kept, nothing is written.
 //
+// The file is locked (FileLock) while it is replaced; while another save holds the
+// lock, this one waits for it (lockWaitLimit at most; the progress callback may
+// stop the wait) and then replaces what that save wrote. `check` tells what the
+// caller knows of the file: where the name leads to another file than expected,
+// or the file changed, nothing is written.
+//
 // Every save first removes the temporary files of saves that were killed in that
-// folder: those no running save holds a lock on.
+// folder, before anything else takes room on the disk: only files that carry our
+// mark (a name made of their own inode number) and that no running save holds a
+// lock on. A file the user named is never among them.
 //
 // With Backup::KeepOriginal, a file that exists is first kept as it is beside
-// itself as NAME.bak (backupName), unless a NAME.bak is there already: an existing
-// backup is never replaced. The backup is made with a save's care: a temporary
-// file written whole and synced, with the file's owner, group, mode and times,
-// then linked into place. Where it cannot be made, nothing is written and the
-// error says why; the progress covers the backup and the save as one.
+// itself as NAME.bak (backupName), unless a NAME.bak file is there already: an
+// existing backup is never replaced. A NAME.bak that is not a file (a folder, a
+// link that leads nowhere, a FIFO) takes no backup: nothing is written. The backup
+// is made with a save's care: a temporary file written whole and synced, with the
+// file's owner, group, mode and times, then linked into place. Where it cannot be
+// made, nothing is written and the error says why; the progress covers the backup
+// and the save as one.
+struct ReplaceCheck {
+    // A lock this program holds on the file since it read it: the save uses it where
+    // the name leads to that file, and writes only when the file is as it was read.
+    const FileLock* held = nullptr;
+    // The file the name must lead to, as it was when the caller last looked (one
+    // that does not exist: none must be there). Unset: any file.
+    std::optional<FileStamp> expected;
+};
 WriteOutcome writeFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes,
-                                 const Progress& progress = {}, Backup backup = Backup::No);
+                                 const Progress& progress = {}, Backup backup = Backup::No,
+                                 const ReplaceCheck& check = {});
 
 // Where a save with Backup::KeepOriginal keeps fileName as it was: NAME.bak beside
 // the file the name leads to (links followed). Empty when the name leads nowhere.

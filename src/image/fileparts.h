@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,6 +35,27 @@ FileStamp stampOfFd(int fd);
 std::optional<std::string> readPieces(int fd, ImageBytes& bytes, std::size_t& got, std::int64_t total,
                                       const Progress& progress, bool& ended);
 
+// ---- locks (filelock.cpp) --------------------------------------------------------------
+
+// Whether a lock another program holds is waited for (lockWaitLimit at most).
+enum class LockWait { Once, Bounded };
+
+struct LockedFile {
+    Fd fd{-1};
+    struct stat st {};   // the file as it is under the lock
+    std::string error;   // why the file was not opened or locked; empty when it was
+    int openError = 0;   // the errno of a failed open
+    bool cancelled = false;
+    bool ok() const { return error.empty() && !cancelled; }
+};
+
+// Opens the file a name leads to (links followed) for reading without blocking,
+// a plain file only, and locks it. Where the name leads to another file once the
+// lock is taken (the save that held it renamed its new file over it), that lock is
+// let go and the new file locked. A file system without locks gives the file
+// unlocked. `goOn` is asked between the tries of a wait; false stops it.
+LockedFile openLocked(const std::string& fileName, LockWait wait, const std::function<bool()>& goOn = {});
+
 // ---- the file a save writes (atomicwrite.cpp) -----------------------------------------
 
 // The file a save finally writes: symbolic links followed to the end. A dangling
@@ -53,6 +75,13 @@ std::variant<SaveTarget, std::string> resolveSaveTarget(const std::string& fileN
 // A file that is there and that no save may write: not a plain file, or no access.
 bool refusesWrite(const SaveTarget& target);
 
+// The file a save writes, locked: through check.held where the name leads to the
+// file it locks, else taken in `taken` (waited for while another save holds it).
+// The name is looked at again under the lock, and what it leads to must be what
+// `check` expects. The error says why nothing may be written.
+std::variant<SaveTarget, std::string> lockSaveTarget(const std::string& fileName, const ReplaceCheck& check,
+                                                     FileLock& taken, const std::function<bool()>& goOn = {});
+
 bool isThere(const std::filesystem::path& path);
 
 std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> bytes, const Progress& progress = {});
@@ -71,8 +100,10 @@ WriteOutcome writeTarget(const SaveTarget& target, std::span<const std::uint8_t>
 // ---- temporary files (tempfiles.cpp) ---------------------------------------------------
 
 // A temporary file in a folder, locked for as long as it lives: that lock is what
-// tells a running save's file from one a killed save abandoned. Removed unless
-// it was renamed away.
+// tells a running save's file from one a killed save abandoned. Its name carries
+// its own inode number (".sorvane-tmp-" and that number in hex), given once it is
+// locked: no file a user named or copied carries it, so only our own are ever
+// removed. Removed unless it was renamed away.
 class TempFile {
 public:
     static std::unique_ptr<TempFile> make(const std::filesystem::path& folder, int& err);
@@ -90,7 +121,8 @@ public:
 private:
     TempFile(int fd, std::string path) : fd_(fd), lock_(::dup(fd)), path_(std::move(path)) {}
 
-    bool locked();
+    // Locks the new file and gives it its marked name; the errno on failure.
+    int markAsOurs(const std::filesystem::path& folder);
 
     Fd fd_;
     Fd lock_;  // a second descriptor, so the lock outlives the close of the first
@@ -98,8 +130,8 @@ private:
     bool renamed_ = false;
 };
 
-// Removes the temporary files of killed saves in the folder: those nobody holds
-// a lock on. The old-content copies are never among them.
+// Removes the temporary files of killed saves in the folder: those that carry our
+// mark and nobody holds a lock on. The old-content copies are never among them.
 void removeAbandonedTemporaries(const std::filesystem::path& folder);
 
 // ---- the save in place (inplacewrite.cpp) ----------------------------------------------
@@ -116,6 +148,10 @@ std::filesystem::path backupPath(const SaveTarget& target);
 
 // A file a save may write, with no NAME.bak beside it yet.
 bool needsBackup(const SaveTarget& target);
+
+// A save that keeps the original of a file it may write, where NAME.bak is there
+// and is not a file: no backup can be kept, and the outcome says why.
+std::optional<WriteOutcome> backupNameTaken(const SaveTarget& target);
 
 // Keeps the file as NAME.bak before it is written. A failure is the outcome of
 // the whole save: nothing was written.

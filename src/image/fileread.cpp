@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "image/filecalls.h"
@@ -89,29 +87,24 @@ std::optional<std::string> readPieces(int fd, ImageBytes& bytes, std::size_t& go
     return std::nullopt;
 }
 
-ReadResult readImageFile(const std::string& fileName, const Progress& progress)
+ReadResult readImageFile(const std::string& fileName, const Progress& progress, ReadLock lock)
 {
     ReadResult result;
-    Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) {
-        result.error = cantOpen(fileName, errnoText(errno));
+    // Another program holding a lock on the file means it is in use, or saving it
+    // now. File systems without locks are not an obstacle.
+    const LockWait wait = lock == ReadLock::TryOnce ? LockWait::Once : LockWait::Bounded;
+    LockedFile opened = openLocked(fileName, wait, [&progress] { return !progress || progress(0, -1); });
+    if (opened.cancelled) {
+        result.cancelled = true;
+        result.error = readCancelledText;
         return result;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        result.error = cantOpen(fileName, errnoText(errno));
+    if (!opened.ok()) {
+        result.error = cantOpen(fileName, opened.error);
         return result;
     }
-    if (!S_ISREG(st.st_mode)) {
-        result.error = cantOpen(fileName, S_ISDIR(st.st_mode) ? errnoText(EISDIR) : "not a plain file");
-        return result;
-    }
-    // Another program holding a lock on the file means it is in use. File systems
-    // without locks are not an obstacle.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        result.error = cantOpen(fileName, "another program holds a lock on it");
-        return result;
-    }
+    const Fd& fd = opened.fd;
+    const struct stat& st = opened.st;
     const std::int64_t maxImageSize = imageSizeLimit();
     if (st.st_size > maxImageSize) {
         result.error = tooLargeText(fileName);
@@ -147,6 +140,8 @@ ReadResult readImageFile(const std::string& fileName, const Progress& progress)
     }
     bytes.resize(got);
     result.bytes = std::move(bytes);
+    if (lock == ReadLock::WaitAndKeep)
+        result.lock = FileLock(std::move(opened.fd), result.stamp);
     return result;
 }
 

@@ -207,10 +207,12 @@ void discardOldContent(const std::string& fileName)
 
 std::optional<std::string> restoreOldContent(const std::string& fileName)
 {
-    auto resolved = resolveSaveTarget(fileName);
+    FileLock taken;
+    auto resolved = lockSaveTarget(fileName, {}, taken);
     if (auto* error = std::get_if<std::string>(&resolved))
         return *error;
     const SaveTarget& target = std::get<SaveTarget>(resolved);
+    removeAbandonedTemporaries(target.folder());
     const fs::path copy = oldCopyPath(target);
     ReadResult old = readImageFile(copy.string());
     if (!old.ok())

@@ -308,11 +308,10 @@ bool FileSession::settlePendingText()
     }
 }
 
-bool FileSession::mayReplaceOnDisk(const QByteArray& path)
+bool FileSession::mayReplaceOnDisk(const QByteArray& path, const FileStamp& now)
 {
     if (currentPath_.isEmpty() || !sameName(path, currentPath_))
         return true;
-    const FileStamp now = fileStamp(path.toStdString());
     if (now == currentStamp_)
         return true;
     const QString name = QFileInfo(currentFile_).fileName();
@@ -344,16 +343,24 @@ Backup FileSession::backupFor(const std::string& target) const
 
 bool FileSession::saveTo(const QByteArray& path, const QString& shown)
 {
-    if (!mayReplaceOnDisk(path) || !mayBreakChecks())
+    const std::string target = path.toStdString();
+    // The current file is replaced only as it was when the questions were asked:
+    // the write checks that again under the file's lock.
+    const FileStamp onDisk = fileStamp(target);
+    if (!mayReplaceOnDisk(path, onDisk) || !mayBreakChecks())
         return false;
+    ReplaceCheck check;
+    if (!currentPath_.isEmpty() && sameName(path, currentPath_))
+        check.expected = onDisk;
     // Only the write runs on the worker thread; the image changes here. A cancelled
     // save is a failed one: the file stays as it was, and the message says so.
-    const std::string target = path.toStdString();
     const Backup backup = backupFor(target);
     const SaveResult result = saveImageFileWith(image_, target, [&](std::span<const std::uint8_t> bytes) {
         WriteOutcome outcome;
         runWithProgress(&window_, QStringLiteral("Saving %1...").arg(QFileInfo(shown).fileName()),
-                        [&](const Progress& progress) { outcome = writeFileAtomically(target, bytes, progress, backup); });
+                        [&](const Progress& progress) {
+                            outcome = writeFileAtomically(target, bytes, progress, backup, check);
+                        });
         return outcome;
     });
     if (result.stamp.exists && (result.ok() || sameName(path, currentPath_)))

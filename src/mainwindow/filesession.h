@@ -122,8 +122,9 @@ private:
     // you want to replace it?" True when it may.
     bool mayReplace(const QString& target);
     // Before the current file is written over: when another program changed or
-    // removed it since it was loaded or saved here, asks whether to replace it.
-    bool mayReplaceOnDisk(const QByteArray& path);
+    // removed it since it was loaded or saved here (it is `now` on disk), asks
+    // whether to replace it.
+    bool mayReplaceOnDisk(const QByteArray& path, const FileStamp& now);
     // Before a save: when the bytes the save writes (the image with its checksums
     // stored) fail a ROM check the file as loaded passed, asks "... Save anyway?"
     // (Cancel the default). True when it may be saved.

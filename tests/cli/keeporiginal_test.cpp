@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include "cli/clirun.h"
 #include "support/casename.h"
 
@@ -126,3 +130,45 @@ TEST(CliBackup, ThatCannotBeMadeStopsTheSave)
     ASSERT_EQ(cli(dir, {"set", file, "--in-place", "--no-backup", "--core-clock", "250"}).code, 0);
     EXPECT_NE(slurp(file), original);
 }
+
+namespace {
+
+enum class BakKind { Folder, LinkToNothing, Fifo };
+
+struct BakCase {
+    const char* name;
+    BakKind kind;
+    const char* takenBy;
+};
+
+class CliBackupName : public ::testing::TestWithParam<BakCase> {};
+
+}  // namespace
+
+TEST_P(CliBackupName, TakenByWhatIsNoFileStopsTheSave)
+{
+    const BakCase& c = GetParam();
+    TempDir dir;
+    const Bytes original = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", original);
+    const std::string bak = file + ".bak";
+    switch (c.kind) {
+    case BakKind::Folder: std::filesystem::create_directory(bak); break;
+    case BakKind::LinkToNothing: std::filesystem::create_symlink("gone.rom", bak); break;
+    case BakKind::Fifo: ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0); break;
+    }
+    const CliRun r = cli(dir, {"set", file, "--in-place", "--core-clock", "250"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Error cant save file: " + file + "\nNo backup of the original could be kept as " + bak +
+                         " (that name is taken by " + c.takenBy + "). The file was left as it was.\n");
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("Saved")));
+    EXPECT_EQ(slurp(file), original);
+    EXPECT_THAT(dir.entries(), UnorderedElementsAre("card.rom", "card.rom.bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliBackupName,
+                         ::testing::Values(BakCase{"Folder", BakKind::Folder, "a folder"},
+                                           BakCase{"LinkToNothing", BakKind::LinkToNothing,
+                                                   "a symbolic link that leads to no file"},
+                                           BakCase{"Fifo", BakKind::Fifo, "a FIFO"}),
+                         [](const auto& info) { return caseName(info.param.name); });

@@ -191,6 +191,76 @@ INSTANTIATE_TEST_SUITE_P(
         BackupFault{"StoppedByTheUser", nullptr, Where::Other, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+// What has the backup's name before the first save.
+enum class BackupName { Folder, LinkToNothing, Fifo, LinkToAFolder, LinkToAFile };
+
+struct BackupNameCase {
+    const char* name;
+    BackupName kind;
+    const char* takenBy;  // in the message; empty: the save goes on, that backup is the user's
+};
+
+class BackupNameTaken : public ::testing::TestWithParam<BackupNameCase> {};
+
+// What stands at `at`, to see it untouched after the save.
+std::string whatIsAt(const fs::path& at)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (fs::is_symlink(st))
+        return "link to " + fs::read_symlink(at).string();
+    return fs::is_directory(st) ? "folder" : fs::is_fifo(st) ? "fifo" : fs::is_regular_file(st) ? "file" : "other";
+}
+
+}  // namespace
+
+TEST_P(BackupNameTaken, ByWhatIsNoFileStopsTheSave)
+{
+    const BackupNameCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "card.rom";
+    const fs::path bak = dir / "card.rom.bak";
+    const Bytes old = BiosBuilder(4096).bytes();
+    spit(file, old);
+    spit(dir / "kept.rom", {1, 2, 3});
+    switch (c.kind) {
+    case BackupName::Folder: fs::create_directory(bak); break;
+    case BackupName::LinkToNothing: fs::create_symlink("gone.rom", bak); break;
+    case BackupName::Fifo: ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0); break;
+    case BackupName::LinkToAFolder: fs::create_symlink(dir.path(), bak); break;
+    case BackupName::LinkToAFile: fs::create_symlink("kept.rom", bak); break;
+    }
+    const std::string before = whatIsAt(bak);
+    ByteStore image = BiosBuilder(4096).store();
+    image.writeByte(coreClockPos, 0x90);
+    const SaveResult r = saveImageFile(image, file.string(), {}, Backup::KeepOriginal);
+    EXPECT_EQ(whatIsAt(bak), before);
+    EXPECT_EQ(slurp(dir / "kept.rom"), (Bytes{1, 2, 3}));
+    EXPECT_THAT(temporaryNames(dir), ::testing::IsEmpty());
+    if (!*c.takenBy) {
+        ASSERT_TRUE(r.ok()) << r.message;
+        EXPECT_EQ(r.backup, "") << "a NAME.bak that leads to a file is a backup there already";
+        return;
+    }
+    EXPECT_EQ(r.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(r.message, "Error cant save file: " + file.string() + "\nNo backup of the original could be kept as " +
+                             bak.string() + " (that name is taken by " + c.takenBy + "). The file was left as it was.");
+    EXPECT_EQ(slurp(file), old);
+    EXPECT_TRUE(image.hasUnsavedChanges());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackupNameTaken,
+    ::testing::Values(BackupNameCase{"Folder", BackupName::Folder, "a folder"},
+                      BackupNameCase{"LinkToNothing", BackupName::LinkToNothing,
+                                     "a symbolic link that leads to no file"},
+                      BackupNameCase{"Fifo", BackupName::Fifo, "a FIFO"},
+                      BackupNameCase{"LinkToAFolder", BackupName::LinkToAFolder, "a symbolic link to a folder"},
+                      BackupNameCase{"LinkToAFile", BackupName::LinkToAFile, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SavedOver, KeepsTheOriginalOnlyAtTheFirstSaveOverAFileSinceTheImageWasOpened)
 {
     TempDir dir;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "image/filecalls.h"
 #include "support/biosbuilder.h"
@@ -12,6 +15,7 @@
 using namespace sorvane;
 using namespace sorvane::test;
 using ::testing::HasSubstr;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -93,6 +97,46 @@ TEST(CardRom, OnlyAListedCardIsRead)
     TempDir empty;
     EXPECT_THAT(readCardRom("0000:01:00.0", empty.path().string()).error, HasSubstr("This computer has none"));
 }
+
+namespace {
+
+// What stands at ROOT/ADDR/rom in place of the kernel's plain file.
+enum class RomStandIn { LinkToAFile, LinkToNothing, Fifo };
+
+struct StandInCase {
+    const char* name;
+    RomStandIn kind;
+};
+
+class RomThatIsNoPlainFile : public ::testing::TestWithParam<StandInCase> {};
+
+}  // namespace
+
+TEST_P(RomThatIsNoPlainFile, IsRefusedWithoutFollowingOrWaiting)
+{
+    TempDir sys;
+    TempDir elsewhere;
+    const fs::path device = addPciDevice(sys.path(), {"0000:01:00.0", "0x030000", "0x18ca", "0x0040", std::nullopt});
+    const fs::path victim = elsewhere / "settings.conf";
+    spit(victim, Bytes(64, 'x'));
+    switch (GetParam().kind) {
+    case RomStandIn::LinkToAFile: fs::create_symlink(victim, device / "rom"); break;
+    case RomStandIn::LinkToNothing: fs::create_symlink(elsewhere / "none", device / "rom"); break;
+    case RomStandIn::Fifo: ASSERT_EQ(::mkfifo((device / "rom").c_str(), 0600), 0); break;
+    }
+    const CardRead read = readCardRom("0000:01:00.0", sys.path().string());
+    EXPECT_EQ(read.error,
+              "The ROM of the card at 0000:01:00.0 cannot be switched on: its rom file is not a plain file.");
+    EXPECT_TRUE(read.bytes.empty());
+    EXPECT_EQ(slurp(victim), Bytes(64, 'x')) << "nothing written where the link leads";
+    EXPECT_THAT(elsewhere.entries(), ::testing::ElementsAre("settings.conf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RomThatIsNoPlainFile,
+                         ::testing::Values(StandInCase{"SymbolicLinkToAFile", RomStandIn::LinkToAFile},
+                                           StandInCase{"SymbolicLinkToNothing", RomStandIn::LinkToNothing},
+                                           StandInCase{"Fifo", RomStandIn::Fifo}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CardRom, TheNameOfferedForTheImage)
 {

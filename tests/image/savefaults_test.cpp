@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -20,6 +22,7 @@
 #include "savehelpers.h"
 #include "support/biosbuilder.h"
 #include "support/imagecontents.h"
+#include "support/savefaults.h"
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -236,6 +239,41 @@ ssize_t fullDiskWrite(int, const void*, std::size_t, off_t)
     return -1;
 }
 
+// A temporary file a killed save left, with `size` bytes written, moved into
+// `folder`: made in a folder of its own, since the cleanup of the next killed
+// save in the same folder would take it.
+fs::path abandonedTemporary(const fs::path& folder, std::size_t size)
+{
+    const fs::path work = folder / "killed";
+    fs::create_directory(work);
+    const fs::path file = work / "x.rom";
+    inChild([&] {
+        FaultScope fault(file, Where::Other);
+        fileCalls().pwrite = killedWrite;  // half of it written
+        ByteStore image = imageOf(Bytes(2 * size, 0x11));
+        saveImageFile(image, file.string());
+        return 0;
+    });
+    fs::path left;
+    for (const auto& entry : fs::directory_iterator(work))
+        left = folder / entry.path().filename();
+    fs::rename(work / left.filename(), left);
+    fs::remove(work);
+    return left;
+}
+
+// A file named as ours would be, as the user's own: its own inode number in the name.
+fs::path namedLikeOurs(const fs::path& folder)
+{
+    const fs::path made = folder / "made.rom";
+    spit(made, Bytes(10, 9));
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(statOf(made).st_ino));
+    const fs::path named = folder / (std::string(".sorvane-tmp-") + hex);
+    fs::rename(made, named);
+    return named;
+}
+
 }  // namespace
 
 // The copy is the only old content there is: a restore that cannot write keeps it,
@@ -270,23 +308,71 @@ TEST(RestoreOldContent, ThatCannotWriteKeepsTheCopy)
     }
 }
 
-TEST(SaveImageFile, RemovesTheTemporaryFilesOfKilledSavesButNoneInUseAndNoOldContent)
+TEST(SaveImageFile, RemovesTheTemporaryFilesOfKilledSavesButNoneInUseAndNoFileOfTheUser)
 {
     TempDir dir;
     const fs::path file = dir / "card.rom";
     spit(file, {1, 2, 3});
-    for (const char* name : {".sorvane-AbC123", ".sorvane-x9Y8z7", ".sorvane-LiVe42", ".sorvane-old-card.rom",
-                             ".sorvane-old-other.rom", ".sorvane-notes"})
-        spit(dir / name, Bytes(100, 7));
+    const fs::path killed[] = {abandonedTemporary(dir.path(), 100), abandonedTemporary(dir.path(), 100)};
+    ASSERT_TRUE(killed[0].filename().string().starts_with(".sorvane-tmp-")) << killed[0];
     // A save running now holds its temporary file locked.
-    const int live = ::open((dir / ".sorvane-LiVe42").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+    const fs::path live = abandonedTemporary(dir.path(), 100);
+    const int liveFd = ::open(live.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX | LOCK_NB), 0);
+    // The user's files, named like the ones a save makes.
+    const std::vector<std::string> users{".sorvane-backup", ".sorvane-card01", ".sorvane-AbC123", ".sorvane-tmp-1",
+                                         ".sorvane-old-card.rom"};
+    for (const std::string& name : users)
+        spit(dir / name, Bytes(100, 7));
     ByteStore image = imageOf({4, 0});
     ASSERT_TRUE(saveImageFile(image, file.string()).ok());
-    ::close(live);
-    EXPECT_THAT(sortedEntries(dir), ElementsAre(".sorvane-LiVe42", ".sorvane-notes", ".sorvane-old-card.rom",
-                                                ".sorvane-old-other.rom", "card.rom"));
-    EXPECT_THAT(slurp(dir / ".sorvane-old-card.rom"), ::testing::Each(7)) << "an old-content copy is never touched";
+    ::close(liveFd);
+    std::vector<std::string> left = users;
+    left.push_back(live.filename().string());
+    left.push_back("card.rom");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(sortedEntries(dir), left);
+    for (const std::string& name : users)
+        EXPECT_THAT(slurp(dir / name), ::testing::Each(7)) << name;
+}
+
+TEST(SaveImageFile, AnImageNamedLikeATemporaryFileSavesOverItself)
+{
+    TempDir dir;
+    const fs::path marked = namedLikeOurs(dir.path());
+    for (const fs::path& file : {dir / ".sorvane-card01", dir / ".sorvane-backup", marked}) {
+        spit(file, {1, 2, 3});
+        ByteStore image = imageOf({4, 5, 0});
+        const SaveResult r = saveImageFile(image, file.string(), {}, Backup::KeepOriginal);
+        ASSERT_TRUE(r.ok()) << file << ": " << r.message;
+        EXPECT_EQ(slurp(file), allBytes(image)) << file;
+        EXPECT_EQ(slurp(file.string() + ".bak"), (Bytes{1, 2, 3})) << file;
+    }
+}
+
+TEST(SaveImageFile, ClearsWhatKilledSavesLeftBeforeItKeepsTheBackup)
+{
+    TempDir dir;
+    // 224 KiB: the file and the two temporary files killed saves left fill all but
+    // 32 KiB, too little for the 64 KiB backup until they are gone.
+    SmallDisk disk(dir / "disk", 224 * 1024);
+    if (!disk.skipReason.empty())
+        GTEST_SKIP() << disk.skipReason;
+    const fs::path file = dir / "disk" / "card.rom";
+    const Bytes old = BiosBuilder().bytes();
+    spit(file, old);
+    abandonedTemporary(file.parent_path(), 64 * 1024);
+    abandonedTemporary(file.parent_path(), 64 * 1024);
+    ByteStore image = BiosBuilder().store();
+    image.writeByte(coreClockPos, 0x90);
+    const SaveResult r = saveImageFile(image, file.string(), {}, Backup::KeepOriginal);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(slurp(file.string() + ".bak"), old);
+    EXPECT_EQ(slurp(file), allBytes(image));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_THAT(left, ::testing::UnorderedElementsAre("card.rom", "card.rom.bak"));
 }
 
 TEST(SaveImageFile, InPlaceBesideAnOldContentCopyNobodyRestoredIsRefused)

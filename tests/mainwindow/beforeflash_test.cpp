@@ -204,12 +204,25 @@ private slots:
         QVERIFY(!exists(card + ".bak"));
     }
 
+    void backupThatCannotBeMadeStopsTheSave_data()
+    {
+        QTest::addColumn<bool>("folderNamedBak");
+        QTest::addColumn<QString>("why");
+        // The name fits the folder, the name with ".bak" does not.
+        QTest::newRow("name too long") << false << QStringLiteral("File name too long");
+        QTest::newRow("a folder has the backup's name") << true << QStringLiteral("that name is taken by a folder");
+    }
     void backupThatCannotBeMadeStopsTheSave()
     {
+        QFETCH(bool, folderNamedBak);
+        QFETCH(QString, why);
         TestFolder dir;
         const Bytes original = BiosBuilder().bytes();
-        // The name fits the folder, the name with ".bak" does not.
-        const QString card = dir.writeFile(QString(251, QLatin1Char('c')) + QStringLiteral(".rom"), original);
+        const QString fileName =
+            folderNamedBak ? QStringLiteral("card.rom") : QString(251, QLatin1Char('c')) + QStringLiteral(".rom");
+        const QString card = dir.writeFile(fileName, original);
+        if (folderNamedBak)
+            QVERIFY(std::filesystem::create_directory(QFile::encodeName(card + ".bak").toStdString()));
         App app;
         typeAt(app, card, 0x3000, "11");
         const Bytes edited = app.bytes();
@@ -217,7 +230,7 @@ private slots:
         const std::string name = QFile::encodeName(card).toStdString();
         QCOMPARE(app.fake.messages.shown,
                  std::vector<std::string>{"Error cant save file: " + name + "\nNo backup of the original could be kept as " +
-                                          name + ".bak (File name too long). The file was left as it was."});
+                                          name + ".bak (" + why.toStdString() + "). The file was left as it was."});
         QCOMPARE(bytesOf(card), original);
         QCOMPARE(app.bytes(), edited);
         QVERIFY(app.main.isWindowModified());

@@ -11,9 +11,13 @@
 #include <QThreadPool>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +39,18 @@ enum class Saving { Save, CloseWithSave, SaveAsOther };
 enum class Fault { FullDisk, VanishedFolder, FolderTarget, DanglingLink, HardLink, GroupShared, GroupSharedClosedFolder };
 
 QString qPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
+
+// How many descriptors of this process have the file open.
+int openCount(const fs::path& file)
+{
+    const fs::path target = fs::canonical(file);
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        count += fs::read_symlink(entry.path(), ec) == target;
+    }
+    return count;
+}
 
 struct stat statOf(const fs::path& p)
 {
@@ -402,6 +418,58 @@ private slots:
             app.main.saveCurrentAction->trigger();
             QCOMPARE(app.fake.prompts.questions.size(), std::size_t{0});
         }
+    }
+
+    // Another program holds the file's lock (a command-line run editing it): the
+    // save waits for it, and gives up with a message when it is held too long.
+    void saveWaitsWhileAnotherProgramHoldsTheFile_data()
+    {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("let go while the save waits") << true;
+        QTest::newRow("held past the limit") << false;
+    }
+    void saveWaitsWhileAnotherProgramHoldsTheFile()
+    {
+        QFETCH(bool, letGo);
+        TempDir dir;
+        const fs::path file = dir / "card.rom";
+        const Bytes original = BiosBuilder().balanced();
+        spit(file, original);
+        EditorWindows app;
+        app.main.file().loadFile(qPath(file));
+        app.main.clockTab->coreClockList->setCurrentIndex(215);
+        emit app.main.clockTab->coreClockList->activated(215);  // 300 Mhz
+        const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        const std::chrono::milliseconds usualWait = lockWaitLimit();
+        if (!letGo)
+            lockWaitLimit() = std::chrono::milliseconds(1);
+        // Let go once the save has the file open too, waiting for the lock.
+        std::thread other([&] {
+            while (letGo && openCount(file) < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (letGo)
+                ::close(held);
+        });
+        app.main.saveCurrentAction->trigger();
+        other.join();
+        lockWaitLimit() = usualWait;
+        if (letGo) {
+            QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+            QCOMPARE(slurp(file), app.bytes());
+            QVERIFY(!app.image.hasUnsavedChanges());
+            return;
+        }
+        QCOMPARE(app.fake.messages.shown,
+                 std::vector<std::string>{"Error cant save file: " + file.string() +
+                                          "\nAnother program holds a lock on it and did not let go of it within 1 "
+                                          "second. The file was left as it was."});
+        QCOMPARE(slurp(file), original);
+        QVERIFY(app.image.hasUnsavedChanges());
+        ::close(held);
+        app.main.saveCurrentAction->trigger();
+        QCOMPARE(app.fake.messages.shown.back(), std::string("File saved."));
+        QCOMPARE(slurp(file), app.bytes());
     }
 
     // A save in place that was killed left the old content beside the file: the

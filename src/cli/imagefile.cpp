@@ -84,6 +84,11 @@ std::vector<ChangedRange> changesSinceLoad(const ByteStore& image)
     image.forEachReferenceStretch([&](Pos pos, std::span<const std::uint8_t> before, std::span<const std::uint8_t> now) {
         appendChangedRanges(ranges, before, now, pos, image.byteCount());
     });
+    // An image's own checksum byte inside the file is named as the last byte is.
+    for (const ChecksumByte& checksum : checksumsToStore(image))
+        for (ChangedRange& range : ranges)
+            if (!range.field && range.first == checksum.pos && range.last == checksum.pos)
+                range.field = checksumField(checksum.pos + 1);
     return ranges;
 }
 

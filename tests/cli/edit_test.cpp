@@ -516,6 +516,7 @@ TEST(CliChain, EverySaveKeepsEachImagesChecksum)
             ASSERT_EQ(r.code, 0) << r.err;
             const Bytes saved = slurp(command.back());
             ASSERT_EQ(saved.size(), original.size());
+            EXPECT_THAT(r.out, HasSubstr("checksum " + std::to_string(shape.x86Images.front().second - 1) + ": 0x"));
             std::set<std::size_t> mayChange{std::size_t(coreClockPos - pllOffset), std::size_t(coreClockPos - pllOffset + 1),
                                             std::size_t(coreClockPos), std::size_t(coreClockPos + 1)};
             for (const auto& [from, to] : shape.x86Images) {

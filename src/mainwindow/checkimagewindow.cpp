@@ -76,8 +76,8 @@ std::vector<Check> checksWithLightNote(const ByteStore& image)
     if (!image.empty() && imagesEndBeforeFile(image, romChain(image)))
         checks.insert(checks.begin(),
                       Check{Severity::Warning, "integrity light",
-                            "red, since it measures the whole file by the first image's size byte and this file holds "
-                            "more than that image; a card checks each image's own checksum, listed below"});
+                            "red: it measures the whole file, which holds more than its first image; a card checks "
+                            "each image's own checksum, below"});
     return checks;
 }
 

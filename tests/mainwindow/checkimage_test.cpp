@@ -20,6 +20,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/useractions.h"
 #include "support/biosbuilder.h"
+#include "support/optionrom.h"
 #include "support/editorwindows.h"
 #include "support/testfolder.h"
 
@@ -111,6 +112,24 @@ private slots:
     }
 
     // The three icons are the style's own, and differ.
+    // A dump padded past its image shows red: the first row says why, and
+    // the rows of the image itself pass.
+    void aFileLongerThanItsImageSaysWhyTheLightIsRed()
+    {
+        EditorWindows app;
+        Bytes dump = x86Image(49152, lastImage);
+        dump.resize(65536, 0xFF);
+        CheckImageWindow* window = openChecks(app, dump);
+        QVERIFY(window);
+        QCOMPARE(rowsShown(*window).front(),
+                 QStringLiteral("warning integrity light: red: it measures the whole file, which holds more than its "
+                                "first image; a card checks each image's own checksum, below"));
+        QCOMPARE(rowsShown(*window).mid(1), rowsOf(app.image));
+        QCOMPARE(rowNamed(*window, QStringLiteral("file length")),
+                 QStringLiteral("warning file length: 16384 bytes after the image, all FF"));
+        QCOMPARE(window->summaryLabel->text(), QStringLiteral("0 errors, 2 warnings."));
+    }
+
     void theIconsAreTheStylesOwn()
     {
         CheckImageWindow window{ByteStore()};

@@ -83,14 +83,14 @@ bool isThere(const fs::path& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> bytes, const Progress& progress)
+std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> bytes, const Progress& progress, off_t offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (progress && !progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(bytes.size())))
             return std::string(saveCancelledText);
         const ssize_t n = fileCalls().pwrite(fd, bytes.data() + done, std::min(ioChunk, bytes.size() - done),
-                                             static_cast<off_t>(done));
+                                             offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

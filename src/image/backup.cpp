@@ -1,12 +1,15 @@
 // The backup of the original: the file a save replaces kept as it was beside it
 // as NAME.bak, and which files a session has saved over already.
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/filecalls.h"
 #include "image/fileparts.h"
 
 namespace sorvane {
@@ -74,6 +77,31 @@ std::optional<std::string> takeOwnerAndMode(int fd, const struct stat& st)
     return std::nullopt;
 }
 
+// The first `size` bytes of `from` written to `to`, a block at a time: a copy of
+// a large file costs one block of memory, not the file's size.
+std::optional<std::string> copyContent(int from, int to, std::int64_t size, const Progress& progress)
+{
+    std::vector<std::uint8_t> block(std::min<std::size_t>(ioChunk, static_cast<std::size_t>(std::max<std::int64_t>(size, 1))));
+    std::int64_t done = 0;
+    while (done < size) {
+        if (progress && !progress(done, size))
+            return std::string(saveCancelledText);
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - done, static_cast<std::int64_t>(block.size())));
+        const ssize_t n = fileCalls().read(from, block.data(), want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errnoText(errno);
+        if (n == 0)
+            return std::string("the file ended before the size it reported");
+        const std::span<const std::uint8_t> got(block.data(), static_cast<std::size_t>(n));
+        if (auto error = writeAllAt(to, got, {}, static_cast<off_t>(done)))
+            return error;
+        done += n;
+    }
+    return std::nullopt;
+}
+
 // A complete, synced copy of the file as NAME.bak, or why none could be made
 // (nothing is then left behind). A backup that appears meanwhile is kept as it is.
 std::optional<std::string> copyToBackup(const SaveTarget& target, const Progress& progress)
@@ -82,20 +110,13 @@ std::optional<std::string> copyToBackup(const SaveTarget& target, const Progress
     struct stat st {};
     if (!source.valid() || ::fstat(source.get(), &st) != 0)
         return errnoText(errno);
-    ImageBytes old(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    bool ended = false;
-    if (auto error = readPieces(source.get(), old, got, st.st_size, {}, ended))
-        return error;
-    if (got < old.size())
-        return std::string("the file ended before the size it reported");
     int err = 0;
     const auto temp = TempFile::make(target.folder(), err);
     if (!temp)
         return errnoText(err);
     if (auto error = takeOwnerAndMode(temp->fd(), st))
         return error;
-    if (auto error = writeAllAt(temp->fd(), old, progress))
+    if (auto error = copyContent(source.get(), temp->fd(), st.st_size, progress))
         return error;
     // The backup shows when the original was last written, not when it was kept.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};

@@ -84,7 +84,8 @@ std::variant<SaveTarget, std::string> lockSaveTarget(const std::string& fileName
 
 bool isThere(const std::filesystem::path& path);
 
-std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> bytes, const Progress& progress = {});
+std::optional<std::string> writeAllAt(int fd, std::span<const std::uint8_t> bytes, const Progress& progress = {},
+                                      off_t offset = 0);
 std::optional<std::string> syncFile(int fd);
 void syncFolder(const std::filesystem::path& folder);
 

@@ -77,18 +77,28 @@ void BM_floor_writeAndFsync(benchmark::State& state)
 }
 BENCHMARK(BM_floor_writeAndFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The window's save: the check of the bytes it will write against the checks
-// of the file as loaded, then the checksums stored and the file written.
-void BM_save_windowPath(benchmark::State& state)
+// One edit, then the save as `path` does it, each round; the file written over.
+enum Path { window, commandLine };
+
+void saveEachRound(benchmark::State& state, Path path)
 {
-    const auto shape = static_cast<Shape>(state.range(0));
     ByteStore image;
-    image.load(makeFile(shape));
+    image.load(makeFile(static_cast<Shape>(state.range(0))));
     const std::vector<Check> loaded = validateImage(image);
-    const std::string target = tempPath("sorvane-bench-window.rom");
+    const std::string target = tempPath(path == window ? "sorvane-bench-window.rom" : "sorvane-bench-cli.rom");
     std::uint8_t clock = 0x2C;
     for (auto _ : state) {
         image.writeByte(coreClockPos, clock++);
+        if (path == commandLine) {
+            // The command line shows the checksums it stores among the changed ranges.
+            storeChecksums(image);
+            std::vector<ChangedRange> ranges;
+            image.forEachReferenceStretch(
+                [&](Pos pos, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+                    appendChangedRanges(ranges, a, b, pos, image.byteCount());
+                });
+            benchmark::DoNotOptimize(ranges);
+        }
         image.commitStep();
         if (!checksBrokenBySave(image, loaded).empty())
             state.SkipWithError("a check broke");
@@ -99,36 +109,15 @@ void BM_save_windowPath(benchmark::State& state)
     std::filesystem::remove(target);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mib256));
 }
+
+// The window's save: the check of the bytes it will write against the checks
+// of the file as loaded, then the checksums stored and the file written.
+void BM_save_windowPath(benchmark::State& state) { saveEachRound(state, window); }
 BENCHMARK(BM_save_windowPath)->Arg(whole)->Arg(padded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The command line's save: the checksums stored, the changed ranges listed
 // against the file as loaded, the check, the file written.
-void BM_save_cliPath(benchmark::State& state)
-{
-    const auto shape = static_cast<Shape>(state.range(0));
-    ByteStore image;
-    image.load(makeFile(shape));
-    const std::vector<Check> loaded = validateImage(image);
-    const std::string target = tempPath("sorvane-bench-cli.rom");
-    std::uint8_t clock = 0x2C;
-    for (auto _ : state) {
-        image.writeByte(coreClockPos, clock++);
-        storeChecksums(image);
-        image.commitStep();
-        std::vector<ChangedRange> ranges;
-        image.forEachReferenceStretch([&](Pos pos, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-            appendChangedRanges(ranges, a, b, pos, image.byteCount());
-        });
-        benchmark::DoNotOptimize(ranges);
-        if (!checksBrokenBySave(image, loaded).empty())
-            state.SkipWithError("a check broke");
-        const SaveResult r = saveImageFile(image, target);
-        if (!r.ok())
-            state.SkipWithError(r.message.c_str());
-    }
-    std::filesystem::remove(target);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mib256));
-}
+void BM_save_cliPath(benchmark::State& state) { saveEachRound(state, commandLine); }
 BENCHMARK(BM_save_cliPath)->Arg(whole)->Arg(padded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first save over a file: the file is first kept as NAME.bak.

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sys/stat.h>
 
 #include "cli/clirun.h"
@@ -16,6 +19,7 @@ using namespace sorvane;
 using namespace sorvane::test;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -372,6 +376,36 @@ TEST(CliApply, DashReadsTheProfileFromStandardInput)
     EXPECT_EQ(empty.code, 2);
     EXPECT_THAT(empty.err, HasSubstr("-: not JSON"));
     EXPECT_EQ(slurp(file), bytes);
+}
+
+// Standard input without end (here zeros) is no profile: refused once it passes
+// the longest a profile may be, with nothing changed.
+TEST(CliApply, StandardInputWithoutEndIsRefused)
+{
+    TempDir dir;
+    const Bytes bytes = BiosBuilder().bytes();
+    const std::string file = write(dir, "card.rom", bytes);
+    const CliRun r = cliIn(dir, {"apply", "-", file, "--in-place"}, "timeout 20 ", "/dev/zero");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("-: the profile on standard input is longer than 64 MiB"));
+    EXPECT_THAT(r.err, Not(HasSubstr("bad_alloc")));
+    EXPECT_EQ(slurp(file), bytes);
+}
+
+// Out of memory, the command says what it could not do and how much memory it
+// needed: opening an image of 1 GiB with 256 MiB of address space.
+TEST(CliMemory, TooLittleToOpenAnImageIsSaidInWords)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    const std::filesystem::path big = dir / "big.rom";
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, std::uintmax_t{1} << 30);  // sparse: no disk space taken
+    const CliRun r = cliIn(dir, {"info", big.string()}, "ulimit -v 262144; ");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("Not enough memory to open " + big.string() + ": reading it needs 1 GiB."));
 }
 
 TEST(CliApply, MessagesQuoteOnlyTheBeginningOfALongKeyOrValue)

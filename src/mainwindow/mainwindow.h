@@ -115,7 +115,8 @@ public:
     CheckImageWindow* checkImageWindow() const { return checkImageWindow_; }
     // The hex window shows the bytes a row of the Check Image window is about.
     void showCheckedBytes(ByteRange bytes);
-    // The hex window beside the main window, both inside the screen's usable area.
+    // The hex window beside the main window, both inside the screen's usable area;
+    // a compare window or Check Image the main window was pushed under makes room.
     void placeWindowPair();
     // The shown hex window at the width it asks for now, beside the main window
     // where that stands (placeHexWindowBeside).

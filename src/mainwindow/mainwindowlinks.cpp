@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexlink.h"
@@ -186,6 +187,13 @@ void MainWindow::placeWindowPair()
     const HexPlacement placed = placeHexWindow(outerRect(*this, *this), hexFrame, area, hexWindow_->wantedWidth());
     placeWindow(*this, placed.mainWindow, frameMargins(*this, *this), area);
     placeWindow(*hexWindow_, placed.hexWindow, hexFrame, area);
+    // The main window pushed left under the compare window or Check Image: they
+    // make room again. One the user moved elsewhere stays where it is.
+    const std::pair<QWidget*, SideWindowWidth> sideWindows[] = {{compareWindow_, compareWindowWidth},
+                                                                {checkImageWindow_, checkImageWindowWidth}};
+    for (const auto& [window, width] : sideWindows)
+        if (window && window->isVisible() && window->frameGeometry().intersects(frameGeometry()))
+            placeBeside(*window, width);
 }
 
 void MainWindow::fitHexWindowWidth()

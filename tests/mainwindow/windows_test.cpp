@@ -111,12 +111,15 @@ private slots:
     void compareAndCheckImageStandBesideTheMainWindow_data()
     {
         QTest::addColumn<bool>("hexShown");
-        QTest::newRow("main window alone") << false;
-        QTest::newRow("hex window beside it") << true;
+        QTest::addColumn<bool>("hexShownAfter");  // pushing the main window left
+        QTest::newRow("main window alone") << false << false;
+        QTest::newRow("hex window beside it") << true << false;
+        QTest::newRow("hex window shown after them") << false << true;
     }
     void compareAndCheckImageStandBesideTheMainWindow()
     {
         QFETCH(bool, hexShown);
+        QFETCH(bool, hexShownAfter);
         EditorWindows app;
         start(app);
         if (hexShown)
@@ -126,6 +129,11 @@ private slots:
         app.main.checkImageAction->trigger();
         CheckImageWindow* checks = app.main.checkImageWindow();
         QVERIFY(checks && checks->isVisible());
+        if (hexShownAfter) {
+            const QRect before = app.main.frameGeometry();
+            app.main.hexViewAction->trigger();
+            QVERIFY(app.main.frameGeometry().left() < before.left());
+        }
 
         const QRect main = app.main.frameGeometry();
         for (QWidget* window : {static_cast<QWidget*>(compared), static_cast<QWidget*>(checks)}) {
@@ -135,7 +143,7 @@ private slots:
             QCOMPARE(placed.top(), main.top());
             QCOMPARE(placed.height(), main.height());
             QCOMPARE(placed.right() + 1, main.left());  // on its left, where the room is
-            if (hexShown)
+            if (hexShown || hexShownAfter)
                 QVERIFY(!placed.intersects(app.hex.frameGeometry()));
         }
         // Shown again after it was closed, Check Image comes back to its place.

@@ -52,7 +52,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            messages_.show(e.what());
+            messages_.show(sorvane::errorText(e));
         }
         return false;
     }

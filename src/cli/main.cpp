@@ -6,6 +6,7 @@
 #include "cli/errors.h"
 #include "cli/output.h"
 #include "image/fileio.h"
+#include "image/outofmemory.h"
 
 int main(int argc, char** argv)
 {
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
         printMessage(std::cerr, e.what());
         return e.code();
     } catch (const std::exception& e) {
-        printMessage(std::cerr, e.what());
+        printMessage(std::cerr, sorvane::errorText(e));
         return exitFailed;
     } catch (...) {
         printMessage(std::cerr, "sorvane-cli: the command ended on an unexpected error.");

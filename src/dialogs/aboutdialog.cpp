@@ -92,7 +92,7 @@ void AboutDialog::openAddress(const QUrl& url, const QString& failure, const QSt
 {
     if (services_.shell.openUrl(url))
         return;
-    const QStringList answers{QStringLiteral("Copy Address"), QStringLiteral("Close")};
+    const QStringList answers{QStringLiteral("&Copy Address"), QStringLiteral("C&lose")};
     if (services_.prompts.choose(this, failure + QLatin1Char('\n') + address, answers) == 0)
         services_.clipboard.setText(address);
 }

@@ -84,6 +84,14 @@ QSize HexEditor::sizeHint() const
             geometry().rowHeight() * 21 + 2 * frameWidth()};
 }
 
+int HexEditor::widthForWholeRow(int n) const
+{
+    HexGeometry row = geometry();
+    row.setBytesPerRow(n);
+    row.fitGutter(store_.byteCount());
+    return row.wholeRowWidth() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+}
+
 void HexEditor::updateScrollRanges()
 {
     const int vis = visibleRows();
@@ -258,6 +266,12 @@ void HexEditor::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     geometry_.setViewSize(viewport()->width(), viewport()->height());
     updateScrollRanges();
+    // A view made lower (a scroll bar come up under it, a smaller window) that now
+    // cuts the caret's row, or hides the row just below those shown, brings it
+    // back into full view; a caret scrolled further away stays where it is.
+    const qint64 caretRow = caret_.position() / bytesPerRow();
+    if (caretRow >= topRow() && caretRow <= topRow() + visibleRows())
+        verticalScrollBar()->setValue(static_cast<int>(geometry_.topRowShowing(caret_.position(), topRow())));
 }
 
 void HexEditor::focusInEvent(QFocusEvent* event)

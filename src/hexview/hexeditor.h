@@ -139,6 +139,9 @@ public:
     qint64 topRow() const;
 
     QSize sizeHint() const override;
+    // The least width of the control that shows a whole row of n bytes without
+    // scrolling sideways (the vertical scroll bar and the frame included).
+    int widthForWholeRow(int n) const;
 
 signals:
     void clicked();                          // a mouse click or drag ended in the control

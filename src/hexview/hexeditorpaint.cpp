@@ -76,13 +76,6 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
     const int gridRow = static_cast<int>(std::min<qint64>(row + 1, std::numeric_limits<int>::max()));
     const QColor window = windowColor(*this);
 
-    // Offset gutter; the caret's row stands out.
-    const bool caretRow = caret_.position() / bytesPerRow == row;
-    painter.fillRect(0, y, g.gutterWidth(), g.rowHeight(),
-                     caretRow ? currentOffsetBackground(*this) : buttonFaceColor(*this));
-    painter.setPen(caretRow ? currentOffsetColor(*this) : QColor(Qt::black));
-    painter.drawText(g.charWidth(), y + 1 + g.ascent(), positionText(static_cast<Pos>(start)));
-
     for (int i = 0; i < count; ++i) {
         const Pos pos = static_cast<Pos>(start + i);
         const std::uint8_t b = store_.readByte(pos);
@@ -105,8 +98,17 @@ void HexEditor::paintRow(QPainter& painter, qint64 row, int y) const
         painter.drawStaticText(cx, y + 1, charTexts_[b]);
     }
 
+    const bool caretRow = caret_.position() / bytesPerRow == row;
     if (caretRow && (n > 0 || store_.insertMode()))
         paintCaret(painter, y);
+
+    // Offset gutter, last: it stays in place over the columns scrolled under it.
+    // The caret's row stands out.
+    const int gutterX = horizontalScrollBar()->value();
+    painter.fillRect(gutterX, y, g.gutterWidth(), g.rowHeight(),
+                     caretRow ? currentOffsetBackground(*this) : buttonFaceColor(*this));
+    painter.setPen(caretRow ? currentOffsetColor(*this) : QColor(Qt::black));
+    painter.drawText(gutterX + g.charWidth(), y + 1 + g.ascent(), positionText(static_cast<Pos>(start)));
 }
 
 // A frame in the active column, a dotted frame on the same byte in the other.
@@ -145,6 +147,8 @@ void HexEditor::paintHeader(QPainter& painter, int xShift) const
         painter.drawStaticText(g.charX(i), 1,
                                charTexts_[static_cast<unsigned char>(toHex(static_cast<std::uint32_t>(i & 15), 1)[0])]);
     }
+    // The corner above the gutter, which does not scroll.
+    painter.fillRect(xShift, 0, g.gutterWidth(), g.rowHeight(), buttonFaceColor(*this));
 }
 
 void HexEditor::paintEvent(QPaintEvent* event)

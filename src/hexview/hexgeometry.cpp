@@ -39,14 +39,24 @@ void HexGeometry::setViewSize(int width, int height)
     fitPitch();
 }
 
+namespace {
+
+// Two digits and a gap per hex cell. The gap takes up spare width, from half a
+// character to two, so the columns fill the view the row-width rule has sized.
+int narrowestPitch(int charWidth) { return 2 * charWidth + charWidth / 2; }
+
+}  // namespace
+
+// The gutter, the margins round the columns and the character cells.
+int HexGeometry::fixedWidth() const { return gutterWidth_ + 3 * (charWidth_ / 2) + bytesPerRow_ * charWidth_; }
+
 void HexGeometry::fitPitch()
 {
-    // Two digits and a gap per hex cell. The gap takes up spare width, from half a
-    // character to two, so the columns fill the view the row-width rule has sized.
-    const int fixed = gutterWidth_ + 3 * (charWidth_ / 2) + bytesPerRow_ * charWidth_;
-    const int share = (viewWidth_ - fixed) / bytesPerRow_;
-    hexPitch_ = std::clamp(share, 2 * charWidth_ + charWidth_ / 2, 4 * charWidth_);
+    const int share = (viewWidth_ - fixedWidth()) / bytesPerRow_;
+    hexPitch_ = std::clamp(share, narrowestPitch(charWidth_), 4 * charWidth_);
 }
+
+int HexGeometry::wholeRowWidth() const { return fixedWidth() + bytesPerRow_ * narrowestPitch(charWidth_); }
 
 int HexGeometry::visibleRows() const { return std::max(1, (viewHeight_ - rowHeight_) / rowHeight_); }
 
@@ -68,7 +78,8 @@ QRect HexGeometry::cellRect(Pos pos, bool charColumn, std::int64_t topRow, int x
 
 HexHit HexGeometry::hitTest(QPoint point, std::int64_t topRow, int xShift, Pos byteCount) const
 {
-    const int x = point.x() + xShift;
+    // The gutter does not scroll: a point on it is on the row's offset.
+    const int x = point.x() < gutterWidth_ ? point.x() : point.x() + xShift;
     const std::int64_t visibleRow =
         point.y() < rowHeight_ ? -1 : std::min<std::int64_t>((point.y() - rowHeight_) / rowHeight_, visibleRows());
     const std::int64_t row = std::max<std::int64_t>(0, topRow + visibleRow);

@@ -50,6 +50,8 @@ public:
     int digitOffset() const { return (hexPitch_ - 2 * charWidth_) / 2; }
     // The width of everything a row shows.
     int contentWidth() const { return charX(bytesPerRow_) + charWidth_ / 2; }
+    // The least view width that shows a whole row: the hex cells at their narrowest.
+    int wholeRowWidth() const;
 
     // Rows fully visible below the header (at least one).
     int visibleRows() const;
@@ -67,11 +69,14 @@ public:
     // Grid cells (see HexEditor): column 0 the gutter, row 0 the header.
     Pos cellToPosition(int col, int row) const;
 
-    // The scroll that shows the caret's row and cell with the fewest rows or pixels moved.
+    // The scroll that shows the caret's row and cell with the fewest rows or pixels
+    // moved. The gutter stays in place over the scrolled columns, so a cell counts
+    // as shown only right of it.
     std::int64_t topRowShowing(Pos caret, std::int64_t topRow) const;
     int xShiftShowing(Pos caret, bool charColumn, int xShift) const;
 
 private:
+    int fixedWidth() const;
     void fitPitch();
 
     int bytesPerRow_ = 8;

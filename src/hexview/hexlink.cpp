@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <QApplication>
+
 #include "hexview/hexwindow.h"
 
 namespace sorvane {
@@ -37,10 +39,12 @@ void HexLink::refocus()
         return;
     }
     // Focus to the control and back: the control is redrawn with the new bytes and
-    // marks, and the keyboard stays with the main window. The redraw is asked for
-    // directly as well, since a focus change need not reach a window that is not active.
+    // marks, and the keyboard stays with the window that has it (the main window,
+    // the compare window after a take). The redraw is asked for directly as well,
+    // since a focus change need not reach a window that is not active.
+    QWidget* active = QApplication::activeWindow();
     hex_.hexEditor->setFocus(Qt::OtherFocusReason);
-    main_.activateWindow();
+    (active ? active : &main_)->activateWindow();
     hex_.hexEditor->redraw();
 }
 

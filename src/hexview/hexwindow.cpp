@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include "hexview/rowwidth.h"
 #include "hexview/valueinspectorview.h"
 #include "image/imageops.h"
+#include "mainwindow/placement.h"
 #include "services/services.h"
 
 namespace sorvane {
@@ -73,16 +75,11 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
 
     hexEditor = new HexEditor(image_, this);
     hexEditor->setEnabled(false);
+    // The status bar's line is the caret's alone: its position, byte and word.
     statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
     statusBar->setFixedHeight(26);
-    // Beside the caret's text: the length of the selection and the typing mode.
-    selectionLabel = new QLabel(statusBar);
-    modeLabel = new QLabel(QStringLiteral("OVR"), statusBar);
-    searchNoteLabel = new QLabel(statusBar);
-    statusBar->addPermanentWidget(searchNoteLabel);
-    statusBar->addPermanentWidget(selectionLabel);
-    statusBar->addPermanentWidget(modeLabel);
+    buildNoteBar();
 
     // A main window of its own inside this one, so the inspector docks to the view.
     viewArea_ = new QMainWindow(this);
@@ -96,6 +93,7 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     layout->setSpacing(0);
     layout->setMenuBar(menuBar);
     layout->addWidget(viewArea_, 1);
+    layout->addWidget(noteBar);
     layout->addWidget(statusBar);
 
     buildContextMenu();
@@ -113,6 +111,25 @@ HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages,
     // Narrow enough for one byte per row, never so narrow that the row rule refuses.
     setMinimumWidth(rowRuleGutter + 2 * rowRuleByteWidth);
     resize(408, 504);
+}
+
+void HexWindow::buildNoteBar()
+{
+    // A line of its own above the status bar: a note on a search or a jump at the
+    // left, the selection's length and the typing mode at the right. Each label
+    // keeps its place: a note neither covers the caret's text nor moves it.
+    noteBar = new QWidget(this);
+    auto* line = new QHBoxLayout(noteBar);
+    line->setContentsMargins(6, 2, 6, 2);
+    line->setSpacing(12);
+    searchNoteLabel = new QLabel(noteBar);
+    // A note longer than the line is cut rather than widening the window.
+    searchNoteLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    selectionLabel = new QLabel(noteBar);
+    modeLabel = new QLabel(QStringLiteral("OVR"), noteBar);
+    line->addWidget(searchNoteLabel, 1);
+    line->addWidget(selectionLabel);
+    line->addWidget(modeLabel);
 }
 
 void HexWindow::buildContextMenu()
@@ -212,8 +229,11 @@ void HexWindow::buildViewMenu()
     inspectorAction = inspectorDock->toggleViewAction();
     inspectorAction->setText(QStringLiteral("&Value Inspector"));
     viewMenu->addAction(inspectorAction);
-    connect(inspectorAction, &QAction::toggled, this,
+    // What the user chose: the menu item, or the dock's own close button (below).
+    // The dock also hides when the window closes or goes, which is no choice.
+    connect(inspectorAction, &QAction::triggered, this,
             [](bool shown) { keepSetting(inspectorShownKey, shown, true); });
+    inspectorDock->installEventFilter(this);
 
     QMenu* rowMenu = viewMenu->addMenu(QStringLiteral("&Bytes per Row"));
     auto* group = new QActionGroup(this);
@@ -242,6 +262,9 @@ bool HexWindow::eventFilter(QObject* watched, QEvent* event)
     // The layout has already given the view its new size.
     if (watched == hexEditor && event->type() == QEvent::Resize)
         guarded(messages_, [this] { updateBytesPerRow(); });
+    // The dock's close button: the user hides the inspector.
+    if (watched == inspectorDock && event->type() == QEvent::Close)
+        keepSetting(inspectorShownKey, false, true);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -265,6 +288,16 @@ void HexWindow::chooseBytesPerRow(int choice)
         bytesPerRowActions[i]->setChecked(bytesPerRowChoices[i] == bytesPerRowChoice_);
     keepSetting(bytesPerRowKey, bytesPerRowChoice_, autoBytesPerRow);
     updateBytesPerRow();
+    emit wantedWidthChanged();
+}
+
+int HexWindow::wantedWidth() const
+{
+    if (bytesPerRowChoice_ == autoBytesPerRow)
+        return hexWindowWidth;
+    // The view spans the window but for an inspector docked beside it.
+    const int around = hexEditor->isVisible() ? width() - hexEditor->width() : 0;
+    return std::max(hexWindowWidth, hexEditor->widthForWholeRow(bytesPerRowChoice_) + around);
 }
 
 void HexWindow::updateInspector()
@@ -448,7 +481,7 @@ bool HexWindow::acceptPastePlace(const PastePlace& place, std::size_t count)
         QStringLiteral("The pasted %1 from %2 on run %3 past the end of the image. Grow the image by %3 to hold them?")
             .arg(byteCountText(static_cast<qint64>(count)), hexEditor->positionText(place.pos),
                  byteCountText(place.pastEnd));
-    return prompts_->choose(this, question, {QStringLiteral("Grow Image"), QStringLiteral("Cancel")}) == 0;
+    return prompts_->chooseCautiously(this, question, {QStringLiteral("&Grow Image"), QStringLiteral("&Cancel")}) == 0;
 }
 
 void HexWindow::showSearch() { emit searchRequested(); }

@@ -34,10 +34,11 @@ public:
     HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages, QWidget* parent = nullptr);
 
     HexEditor* hexEditor;
-    QStatusBar* statusBar;
+    QStatusBar* statusBar;  // the caret's position, byte and word (its message)
+    QWidget* noteBar;        // the line above it, with the three labels below
+    QLabel* searchNoteLabel;  // a word on the last Find Next / Find Previous, e.g. that it wrapped
     QLabel* selectionLabel;  // "Selected: n" while bytes are selected
     QLabel* modeLabel;       // "OVR" or "INS"
-    QLabel* searchNoteLabel;  // a word on the last Find Next / Find Previous, e.g. that it wrapped
     QMenu* contextMenu;
     QAction* cutAction;          // insert mode only, with a selection
     QAction* copyAsHexAction;    // Ctrl+C
@@ -106,14 +107,16 @@ public:
     void updateBytesPerRow();
     int bytesPerRowChoice() const { return bytesPerRowChoice_; }
     void chooseBytesPerRow(int choice);
+    // The width the window asks for: its usual one, or more for a whole row of the
+    // bytes per row chosen. Whoever places it decides what the screen allows.
+    int wantedWidth() const;
     // Shows the bytes at the caret in the value inspector; nothing while it is hidden.
     void updateInspector();
     // Writes the caret's position, byte and word; an empty image leaves the text alone.
     // A search note goes once the caret has left the place it was shown for.
     void updateStatusBar();
-    // A word in the status bar about the step to the hit the caret is on now, for
-    // a few seconds (in a narrow window it covers the end of the word's value);
-    // an empty text removes the last one.
+    // A word on the line above the status bar about the step to the hit the caret
+    // is on now, for a few seconds; an empty text removes the last one.
     void showSearchNote(const QString& text);
     // After a load: no selection, field or hit of the last image, the caret at the
     // start, and the status bar shows the new image (nothing for an empty one).
@@ -149,12 +152,15 @@ signals:
     // The status bar and the inspector were brought up to date after bytes were
     // written, from any window: typed here, a page's pick, an undo, a paste.
     void writtenBytesShown();
+    // Another bytes per row was chosen: the window may want another width.
+    void wantedWidthChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildNoteBar();
     void buildContextMenu();
     // Cut needs insert mode and a selection.
     void updateEditActions();

@@ -8,11 +8,14 @@
 #include <QPushButton>
 
 #include <array>
+#include <new>
+#include <string>
 
 #include "hexview/hexwindow.h"
 #include "hexview/resultswindow.h"
 #include "hexview/searchplacement.h"
 #include "hexview/windowframe.h"
+#include "image/outofmemory.h"
 
 namespace sorvane {
 
@@ -119,14 +122,22 @@ void SearchWindow::search()
         patternEdit->setText(shown);
 
     // The hits are found before the list changes: an error leaves the last list.
-    SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits, pattern.letterCase);
-    results_->showBelowHexWindow();
-    results_->showSearchHits(std::move(found), [&image = image_, pattern](Pos at) {
-        std::vector<std::uint8_t> window;
-        for (Pos p = at; p < at + static_cast<Pos>(pattern.bytes.size()) && p < image.byteCount(); ++p)
-            window.push_back(static_cast<std::uint8_t>(image.readByte(p)));
-        return matchesPattern(window, pattern.bytes, pattern.letterCase);
-    });
+    try {
+        SearchHits found = findHits(image_.bytes(), pattern.bytes, maxListedHits, pattern.letterCase);
+        results_->showBelowHexWindow();
+        results_->showSearchHits(std::move(found), [&image = image_, pattern](Pos at) {
+            std::vector<std::uint8_t> window;
+            for (Pos p = at; p < at + static_cast<Pos>(pattern.bytes.size()) && p < image.byteCount(); ++p)
+                window.push_back(static_cast<std::uint8_t>(image.readByte(p)));
+            return matchesPattern(window, pattern.bytes, pattern.letterCase);
+        });
+    } catch (const std::bad_alloc&) {
+        // Counted again without keeping them, to say what the list would have needed.
+        const std::size_t hits = countHits(image_.bytes(), pattern.bytes, maxListedHits, pattern.letterCase);
+        messages_.show("Not enough memory to list the hits of this search: its " + std::to_string(hits) +
+                       " hits need about " + memoryAmount(hits * listedHitBytes) +
+                       ". The last list stays. Search for a longer pattern, or close other programs.");
+    }
 }
 
 }  // namespace sorvane

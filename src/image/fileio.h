@@ -130,7 +130,8 @@ struct WriteOutcome;
 using ImageWriter = std::function<WriteOutcome(std::span<const std::uint8_t>)>;
 SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, const ImageWriter& write);
 
-// The same, reporting the outcome through messages ("File saved." on success).
+// The same, reporting the outcome through messages ("File saved." on success,
+// "File saved. The original is kept as card.rom.bak." when a backup was made).
 bool saveFile(ByteStore& image, const std::string& fileName, Messages& messages);
 
 // What a failed write left of the file.

@@ -8,12 +8,19 @@
 
 #include "image/filecalls.h"
 #include "image/fileparts.h"
+#include "image/outofmemory.h"
 
 namespace sorvane {
 
 namespace {
 
 constexpr std::size_t unknownSizeChunk = 64 * 1024;
+
+std::string noMemoryText(const std::string& fileName, std::size_t needed)
+{
+    return "Not enough memory to open " + fileName + ": reading it needs " + memoryAmount(needed) +
+           ". Close other programs and open it again.";
+}
 
 std::string tooLargeText(const std::string& fileName)
 {
@@ -116,7 +123,19 @@ ReadResult readImageFile(const std::string& fileName, const Progress& progress, 
     // end, or until they pass the limit.
     const bool sizeKnown = st.st_size > 0;
     const std::int64_t total = sizeKnown ? st.st_size : -1;
-    ImageBytes bytes(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk));
+    ImageBytes bytes;
+    // Out of memory the read stops, saying how much it needed.
+    const auto sized = [&](std::size_t wanted) {
+        try {
+            bytes.resize(wanted);
+            return true;
+        } catch (const std::bad_alloc&) {
+            result.error = noMemoryText(fileName, wanted);
+            return false;
+        }
+    };
+    if (!sized(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk)))
+        return result;
     std::size_t got = 0;
     for (;;) {
         bool ended = false;
@@ -132,7 +151,8 @@ ReadResult readImageFile(const std::string& fileName, const Progress& progress, 
         if (ended || sizeKnown)
             break;
         // One byte past the limit is enough to know the file is too large.
-        bytes.resize(std::min(bytes.size() * 2, static_cast<std::size_t>(maxImageSize) + 1));
+        if (!sized(std::min(bytes.size() * 2, static_cast<std::size_t>(maxImageSize) + 1)))
+            return result;
     }
     if (sizeKnown && got < bytes.size()) {
         result.error = "Error reading " + fileName + ": the file ended early.";

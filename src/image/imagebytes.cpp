@@ -4,6 +4,8 @@
 
 #include <sys/mman.h>
 
+#include "image/outofmemory.h"
+
 namespace sorvane {
 
 namespace {
@@ -18,7 +20,7 @@ void* mapAligned(std::size_t length)
 {
     void* raw = ::mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
-        throw std::bad_alloc();
+        throw OutOfMemory(length);
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + hugePage - 1) / hugePage * hugePage;
     if (aligned > start)
@@ -38,7 +40,7 @@ void* allocateZeroed(std::size_t bytes)
         return mapAligned(roundedToHugePages(bytes));
     void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
     if (!p)
-        throw std::bad_alloc();
+        throw OutOfMemory(bytes);
     return p;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "image/outofmemory.h"
+
 namespace sorvane {
 
 class Messages {
@@ -15,14 +17,14 @@ public:
 };
 
 // Runs one event handler. An error nobody handled ends the handler; its text is
-// shown and the program goes on.
+// shown (errorText) and the program goes on.
 template <class F>
 void guarded(Messages& messages, F&& handler)
 {
     try {
         std::forward<F>(handler)();
     } catch (const std::exception& e) {
-        messages.show(e.what());
+        messages.show(errorText(e));
     }
 }
 

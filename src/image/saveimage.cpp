@@ -2,6 +2,7 @@
 // and what the user is told about it.
 
 #include <csignal>
+#include <filesystem>
 
 #include "image/fileio.h"
 #include "image/checksums.h"
@@ -19,6 +20,17 @@ std::string whatWasLeft(const WriteOutcome& outcome, const std::string& fileName
     }
     return "The old content could not be written back: the file " + fileName +
            " may be damaged. Its old content is kept in " + outcome.keptCopy + ".";
+}
+
+// "File saved.", and where the original was kept when the save made a backup:
+// by its name alone when it lies beside the file, as it does unless a link led elsewhere.
+std::string savedMessage(const std::string& fileName, const std::string& backup)
+{
+    if (backup.empty())
+        return savedText;
+    const std::filesystem::path kept(backup);
+    const bool beside = kept.parent_path() == std::filesystem::path(fileName).parent_path();
+    return std::string(savedText) + " The original is kept as " + (beside ? kept.filename().string() : backup) + ".";
 }
 
 }  // namespace
@@ -44,7 +56,7 @@ SaveResult saveImageFileWith(ByteStore& image, const std::string& fileName, cons
     image.commitStep(StepJoin::Previous);
     if (outcome.ok()) {
         image.markSaved();
-        return {SaveStatus::Saved, savedText, outcome.stamp, outcome.backup};
+        return {SaveStatus::Saved, savedMessage(fileName, outcome.backup), outcome.stamp, outcome.backup};
     }
     // The described first line, then why: a missing folder, a loop of links.
     if (outcome.beforeWriting)

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "image/romheader.h"
+#include "mainwindow/fittedcolumns.h"
+#include "mainwindow/sideplacement.h"
 #include "services/services.h"
 
 namespace sorvane {
@@ -59,10 +61,10 @@ CheckImageWindow::CheckImageWindow(const ByteStore& image, QWidget* parent) : QW
     checkList->setRootIsDecorated(false);
     checkList->setUniformRowHeights(true);
     checkList->setSelectionMode(QAbstractItemView::SingleSelection);
-    checkList->header()->setSectionResizeMode(checkColumn, QHeaderView::ResizeToContents);
+    FittedColumns::attach(*checkList, *checkList->header());
     layout->addWidget(summaryLabel);
     layout->addWidget(checkList, 1);
-    resize(760, 460);
+    resize(checkImageWindowWidth.usual, 460);
     connect(checkList, &QTreeWidget::itemSelectionChanged, this, [this] { selectRow(); });
 }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -16,9 +17,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
-#include "mainwindow/compareplacement.h"
+#include "mainwindow/fittedcolumns.h"
+#include "mainwindow/sideplacement.h"
 #include "services/services.h"
 
 namespace sorvane {
@@ -61,7 +65,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : sorvane::columnCount; }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        if (!index.isValid() || role != Qt::DisplayRole)
             return {};
         const ComparisonRow& row = rows_[static_cast<std::size_t>(index.row())];
         switch (index.column()) {
@@ -105,7 +109,6 @@ CompareWindow::CompareWindow(ByteStore& image, ImageBytes otherBytes, const QStr
     rowTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rowTable->verticalHeader()->hide();
     rowTable->verticalHeader()->setDefaultSectionSize(rowTable->fontMetrics().height() + 6);
-    rowTable->horizontalHeader()->setStretchLastSection(true);
     rowTable->setWordWrap(false);
     takeButton = new QPushButton(QStringLiteral("&Take from Other"), this);
     takeButton->setAutoDefault(false);
@@ -135,11 +138,12 @@ CompareWindow::CompareWindow(ByteStore& image, ImageBytes otherBytes, const QStr
     connect(takeAction, &QAction::triggered, this, take);
     connect(takeButton, &QPushButton::clicked, this, take);
     connect(differencesOnlyCheckBox, &QCheckBox::toggled, this, [this] { guarded(messages_, [this] { showRows(); }); });
-    connect(rowTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(rowTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { guarded(messages_, [this] { rowSelected(); }); });
+    // The columns as wide as their content where the window allows, cut texts whole as tooltips.
+    FittedColumns::attach(*rowTable, *rowTable->horizontalHeader());
     showRows();
-    rowTable->resizeColumnsToContents();  // once: the user's widths then stay
-    resize(compareWindowWidth, 480);
+    resize(compareWindowWidth.usual, 480);
 }
 
 CompareWindow::~CompareWindow() = default;
@@ -153,11 +157,36 @@ void CompareWindow::followImage()
     showRows();
 }
 
+namespace {
+
+// A row as it stays the same one while the rows are listed again: its name and place.
+bool sameRow(const ComparisonRow& a, const ComparisonRow& b) { return a.name == b.name && a.pos == b.pos; }
+
+}  // namespace
+
+std::vector<ComparisonRow> CompareWindow::selectedRows() const
+{
+    std::set<int> picked;
+    for (const QModelIndex& index : rowTable->selectionModel()->selectedRows())
+        picked.insert(index.row());
+    std::vector<ComparisonRow> rows;
+    for (const int row : picked)
+        if (row >= 0 && row < static_cast<int>(shown_.size()))
+            rows.push_back(shown_[static_cast<std::size_t>(row)]);
+    return rows;
+}
+
 void CompareWindow::showRows()
 {
-    // The row with the caret stays where it was in the list (the next one after
-    // the rows just taken), without moving the hex caret.
+    // The rows selected stay selected where they are still listed (a take with
+    // "Differences only" unticked); a row no longer listed is not replaced by its
+    // neighbour, so nothing is selected that the user did not choose, and a
+    // second Enter takes nothing.
+    const std::vector<ComparisonRow> selected = selectedRows();
     const int current = rowTable->currentIndex().row();
+    const std::optional<ComparisonRow> currentRow =
+        current >= 0 && current < static_cast<int>(shown_.size()) ? std::optional(shown_[static_cast<std::size_t>(current)])
+                                                                   : std::nullopt;
     std::vector<ComparisonRow> rows = comparison_.rows();
     summaryLabel->setText(QString::fromStdString(comparisonSummary(rows)));
     if (differencesOnlyCheckBox->isChecked())
@@ -165,8 +194,18 @@ void CompareWindow::showRows()
     showingRows_ = true;
     shown_ = std::move(rows);
     model_->reset();
-    if (current >= 0 && !shown_.empty())
-        rowTable->setCurrentIndex(model_->index(std::min(current, static_cast<int>(shown_.size()) - 1), 0));
+    QItemSelection again;
+    int newCurrent = -1;
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const auto listed = [&](const ComparisonRow& row) { return sameRow(row, shown_[i]); };
+        if (std::any_of(selected.begin(), selected.end(), listed))
+            again.select(model_->index(static_cast<int>(i), 0), model_->index(static_cast<int>(i), columnCount - 1));
+        if (currentRow && listed(*currentRow))
+            newCurrent = static_cast<int>(i);
+    }
+    if (newCurrent >= 0)
+        rowTable->selectionModel()->setCurrentIndex(model_->index(newCurrent, 0), QItemSelectionModel::NoUpdate);
+    rowTable->selectionModel()->select(again, QItemSelectionModel::ClearAndSelect);
     showingRows_ = false;
     takeButton->setEnabled(!shown_.empty());
     takeAction->setEnabled(!shown_.empty());
@@ -174,8 +213,18 @@ void CompareWindow::showRows()
 
 void CompareWindow::rowSelected()
 {
-    const int row = rowTable->currentIndex().row();
-    if (showingRows_ || row < 0 || row >= static_cast<int>(shown_.size()))
+    if (showingRows_)
+        return;
+    // The current row when it is selected, else the first one selected.
+    const QModelIndex current = rowTable->currentIndex();
+    int row = current.isValid() && rowTable->selectionModel()->isRowSelected(current.row()) ? current.row() : -1;
+    if (row < 0) {
+        const QModelIndexList rows = rowTable->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return;
+        row = rows.front().row();
+    }
+    if (row >= static_cast<int>(shown_.size()))
         return;
     const ComparisonRow& shown = shown_[static_cast<std::size_t>(row)];
     if (hooks_.showBytes)
@@ -184,15 +233,8 @@ void CompareWindow::rowSelected()
 
 void CompareWindow::takeSelectedRows()
 {
-    std::set<int> picked;
-    for (const QModelIndex& index : rowTable->selectionModel()->selectedRows())
-        picked.insert(index.row());
-    if (picked.empty() && rowTable->currentIndex().isValid())
-        picked.insert(rowTable->currentIndex().row());
-    std::vector<ComparisonRow> rows;
-    for (const int row : picked)
-        if (row < static_cast<int>(shown_.size()))
-            rows.push_back(shown_[static_cast<std::size_t>(row)]);
+    // Only rows the user selected: the current row alone, not selected, is no choice.
+    const std::vector<ComparisonRow> rows = selectedRows();
     if (rows.empty())
         return;
     takeFromOther(image_, other_, rows, messages_);

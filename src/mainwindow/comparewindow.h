@@ -63,6 +63,9 @@ protected:
 
 private:
     void showRows();
+    // The rows the user selected, in the table's order.
+    std::vector<ComparisonRow> selectedRows() const;
+    // The selected row's bytes marked in the hex window.
     void rowSelected();
 
     ByteStore& image_;

@@ -26,8 +26,10 @@ void DeviceDisplay::paintEvent(QPaintEvent*)
     painter.drawPrimitive(QStyle::PE_PanelLineEdit, frame);
     const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &frame, this);
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(inside.adjusted(textMargin, 0, -textMargin, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
+    painter.drawText(inside.adjusted(textMargin, 0, -textMargin, 0), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
+
+QString DeviceDisplay::shownText() const { return currentIndex() >= 0 ? currentText() : placeholderText(); }
 
 // The events a list picks with go on to the window around it.
 void DeviceDisplay::mousePressEvent(QMouseEvent* event) { event->ignore(); }

@@ -19,6 +19,9 @@ public:
     explicit DeviceDisplay(QWidget* parent = nullptr);
 
     void showPopup() override {}
+    // What it shows: the device, or else the placeholder text, which names ID bytes
+    // no known device has ("unknown (CA 18 00 00)"), in the same colour.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

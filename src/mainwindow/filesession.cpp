@@ -171,8 +171,8 @@ bool FileSession::settleInterruptedSave(const QByteArray& path, const QString& s
                        "Restore that content, or keep the file as it is now (the copy is then removed)?")
             .arg(QFileInfo(shown).fileName(),
                  QFileInfo(QFile::decodeName(QByteArray::fromStdString(*copy))).absoluteFilePath());
-    const QStringList answers{QStringLiteral("Restore"), QStringLiteral("Keep the File As It Is"),
-                              QStringLiteral("Cancel")};
+    const QStringList answers{QStringLiteral("&Restore"), QStringLiteral("&Keep the File As It Is"),
+                              QStringLiteral("&Cancel")};
     switch (services_.prompts.choose(&window_, question, answers)) {
     case 0:
         if (const std::optional<std::string> error = restoreOldContent(path.toStdString())) {
@@ -214,9 +214,9 @@ void FileSession::openRecent(const QString& fileName)
         loadFile(fileName);
 }
 
-std::optional<FileName> FileSession::chooseFileToOpen()
+std::optional<FileName> FileSession::chooseFileToOpen(const QString& title)
 {
-    const auto choice = services_.dialogs.openFile(&window_, dialogFolder(), biosFilters(), openFilterEntry);
+    const auto choice = services_.dialogs.openFile(&window_, title, dialogFolder(), biosFilters(), openFilterEntry);
     if (!choice)
         return std::nullopt;
     if (nameLostBytes(choice->path)) {
@@ -230,7 +230,7 @@ void FileSession::openImage()
 {
     if (!mayLeaveImage())
         return;
-    const std::optional<FileName> chosen = chooseFileToOpen();
+    const std::optional<FileName> chosen = chooseFileToOpen(QStringLiteral("Open BIOS"));
     if (!chosen)
         return;
     // The next dialog opens in the folder of the chosen file.
@@ -261,7 +261,7 @@ bool FileSession::saveImageAs()
     QString start = currentFile_.isEmpty() ? dialogFolder() : QFileInfo(currentFile_).absoluteFilePath();
     int filterIndex = saveFilterEntry;
     for (;;) {
-        const auto choice = services_.dialogs.saveFile(&window_, start, biosFilters(), filterIndex);
+        const auto choice = services_.dialogs.saveFile(&window_, QStringLiteral("Save BIOS"), start, biosFilters(), filterIndex);
         if (!choice)
             return false;
         const QString target =
@@ -288,7 +288,8 @@ bool FileSession::mayReplace(const QString& target)
         return true;
     const QString question =
         QStringLiteral("%1 already exists. Do you want to replace it?").arg(QFileInfo(target).fileName());
-    return services_.prompts.choose(&window_, question, {QStringLiteral("Replace"), QStringLiteral("Cancel")}) == 0;
+    return services_.prompts.chooseCautiously(&window_, question,
+                                              {QStringLiteral("&Replace"), QStringLiteral("&Cancel")}) == 0;
 }
 
 bool FileSession::settlePendingText()
@@ -298,7 +299,7 @@ bool FileSession::settlePendingText()
     enum Answer { apply, discard, cancel };
     const int answer =
         services_.prompts.choose(&window_, QStringLiteral("The sign-on text is not applied yet. Apply it?"),
-                                 {QStringLiteral("Apply"), QStringLiteral("Discard"), QStringLiteral("Cancel")});
+                                 {QStringLiteral("&Apply"), QStringLiteral("&Discard"), QStringLiteral("&Cancel")});
     switch (answer) {
     case apply: return pendingText_.apply();  // refused: the caller stops
     case discard:
@@ -322,9 +323,11 @@ bool FileSession::mayReplaceOnDisk(const QByteArray& path, const FileStamp& now)
                    : QStringLiteral("%1 is no longer on disk: another program moved or removed it since it was "
                                     "loaded or last saved. Save this image under its name again?")
                          .arg(name);
-    const QStringList answers{now.exists ? QStringLiteral("Replace") : QStringLiteral("Save"),
-                              QStringLiteral("Cancel")};
-    return services_.prompts.choose(&window_, question, answers) == 0;
+    // Replacing another program's file: Enter gives Cancel.
+    if (now.exists)
+        return services_.prompts.chooseCautiously(&window_, question,
+                                                  {QStringLiteral("&Replace"), QStringLiteral("&Cancel")}) == 0;
+    return services_.prompts.choose(&window_, question, {QStringLiteral("&Save"), QStringLiteral("&Cancel")}) == 0;
 }
 
 bool FileSession::mayBreakChecks()
@@ -333,7 +336,7 @@ bool FileSession::mayBreakChecks()
     if (broken.empty())
         return true;
     return services_.prompts.chooseCautiously(&window_, QString::fromStdString(saveAnywayQuestion(broken)),
-                                              {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")}) == 0;
+                                              {QStringLiteral("Save &Anyway"), QStringLiteral("&Cancel")}) == 0;
 }
 
 Backup FileSession::backupFor(const std::string& target) const

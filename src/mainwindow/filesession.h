@@ -71,9 +71,9 @@ public:
     void openRecent(const QString& fileName);
     // Open Recent > Clear List: the kept list is emptied.
     void clearRecentFiles();
-    // The open dialog alone, in the current file's folder; none when cancelled or
-    // when the chosen name lost bytes (the message shown).
-    std::optional<FileName> chooseFileToOpen();
+    // The open dialog alone, titled `title`, in the current file's folder; none
+    // when cancelled or when the chosen name lost bytes (the message shown).
+    std::optional<FileName> chooseFileToOpen(const QString& title);
     // Reads a whole file with the progress of a long read; none when it was
     // cancelled or failed (the message shown). The image is not touched.
     std::optional<ReadResult> readWholeFile(const QByteArray& path, const QString& shown);

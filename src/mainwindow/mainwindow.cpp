@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,7 @@
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexwindow.h"
+#include "image/bytetext.h"
 #include "image/identify.h"
 #include "image/imageops.h"
 #include "image/version.h"
@@ -58,6 +61,18 @@ QColor integrityColor(IntegrityState state, const QPalette& palette)
 QString shownText(const std::optional<std::string>& text)
 {
     return text ? fromImageText(*text) : QString::fromLatin1(noValueText);
+}
+
+// What the device field shows for ID bytes no known device has: the bytes, so the
+// user sees what the image holds ("unknown (CA 18 00 00)").
+QString unknownDeviceText(const ByteStore& image)
+{
+    if (!image.holds(vendorIdPos, deviceIdLen))
+        return QString::fromLatin1(noValueText);
+    std::vector<std::uint8_t> id;
+    for (Pos p = vendorIdPos; p < vendorIdPos + deviceIdLen; ++p)
+        id.push_back(image.readByte(p));
+    return QStringLiteral("unknown (%1)").arg(QString::fromStdString(formatBytes(id, CopyForm::SpacedHex)));
 }
 
 }  // namespace
@@ -299,9 +314,10 @@ void MainWindow::readIdentification()
     versionLabel->setText(shownText(info.version));
     dateLabel->setText(shownText(info.date));
     productLabel->setText(shownText(info.product));
-    // ID bytes that name no known chip show no device: the previous image's device
-    // would name the wrong chip.
+    // ID bytes that name no known chip show no device, but the bytes: the previous
+    // image's device would name the wrong chip.
     deviceList->setCurrentIndex(info.device ? *info.device : -1);
+    deviceList->setPlaceholderText(info.device ? QString() : unknownDeviceText(image_));
     deviceList->setEnabled(true);
     if (image_.referenceSize() > 0)
         editorTabs->setEnabled(true);

@@ -18,6 +18,7 @@
 #include "image/identify.h"
 #include "mainwindow/editorhost.h"
 #include "mainwindow/filesession.h"
+#include "mainwindow/sideplacement.h"
 #include "services/services.h"
 
 class QAction;
@@ -114,8 +115,14 @@ public:
     CheckImageWindow* checkImageWindow() const { return checkImageWindow_; }
     // The hex window shows the bytes a row of the Check Image window is about.
     void showCheckedBytes(ByteRange bytes);
-    // The hex window beside the main window, both inside the screen's usable area.
+    // The hex window beside the main window, both inside the screen's usable area;
+    // a compare window or Check Image the main window was pushed under makes room.
     void placeWindowPair();
+    // The shown hex window at the width it asks for now, beside the main window
+    // where that stands (placeHexWindowBeside).
+    void fitHexWindowWidth();
+    // Where the compare window or Check Image goes now (sideplacement.h): outer frame.
+    Rect sideWindowPlace(const QWidget& window, SideWindowWidth width) const;
     // One user action back or forward; the page and the hex view follow. A
     // sign-on text typed but not applied is the newest edit: Undo first puts the
     // memo back to the text the image holds.
@@ -214,6 +221,10 @@ private:
     HexLink* hexLink();
     // The compare window's row: its bytes marked in the hex window, the caret there.
     void showComparedBytes(ByteRange range);
+    // The compare window or Check Image beside the main window; a new one again
+    // once the window manager has framed it.
+    void placeBeside(QWidget& window, SideWindowWidth width);
+    void placeNewWindowBeside(QWidget& window, SideWindowWidth width);
     void endComparison();
     void buildInfoGroup();
     void buildTabs();

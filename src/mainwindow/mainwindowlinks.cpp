@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexlink.h"
 #include "hexview/hexwindow.h"
 #include "hexview/windowframe.h"
 #include "mainwindow/checkimagewindow.h"
-#include "mainwindow/compareplacement.h"
 #include "mainwindow/comparewindow.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/placement.h"
+#include "mainwindow/sideplacement.h"
 
 namespace sorvane {
 
@@ -54,6 +55,8 @@ void MainWindow::joinHexWindow(HexWindow& hexWindow)
     hexLink_ = std::make_unique<HexLink>(hexWindow, *this, image_, services_.messages);
     // Placed before the window manager framed it, the hex window is placed again then.
     onFrameKnown(hexWindow, [this] { handle([this] { placeWindowPair(); }); });
+    // Another row width: the shown window grows to a whole row (or back) where the screen allows.
+    connect(&hexWindow, &HexWindow::wantedWidthChanged, this, [this] { handle([this] { fitHexWindowWidth(); }); });
     // Each typed byte, character, insert or delete in the hex view is one step:
     // the second hex digit of a byte joins the first.
     connect(hexWindow.hexEditor, &HexEditor::changed, this, [this] {
@@ -77,7 +80,7 @@ void MainWindow::compareWith()
         services_.messages.show("Open a BIOS image first: Compare With... compares it with another one.");
         return;
     }
-    if (const std::optional<FileName> chosen = file_.chooseFileToOpen())
+    if (const std::optional<FileName> chosen = file_.chooseFileToOpen(QStringLiteral("Compare With")))
         compareWithPath(chosen->path, chosen->shown);
 }
 
@@ -101,15 +104,7 @@ void MainWindow::compareWithPath(const QByteArray& path, const QString& shown)
     compareWindow_ = new CompareWindow(image_, std::move(read->bytes), shown, services_.messages, std::move(hooks), this);
     if (hexWindow_)
         hexWindow_->setComparison(&compareWindow_->comparison());
-    const auto place = [this] {
-        if (!compareWindow_)
-            return;
-        const Margins frame = frameMargins(*compareWindow_, *this);
-        const Rect area = usableArea(*this);
-        placeWindow(*compareWindow_, placeCompareWindow(outerRect(*this, *this), area), frame, area);
-    };
-    place();
-    onFrameKnown(*compareWindow_, [this, place] { handle(place); });
+    placeNewWindowBeside(*compareWindow_, compareWindowWidth);
     bringToFront(compareWindow_);
 }
 
@@ -149,8 +144,8 @@ void MainWindow::showHexWindow()
         return;
     placeWindowPair();
     hexWindow_->hexEditor->setEnabled(true);
-    hexWindow_->show();
-    hexWindow_->raise();
+    // Shown or already open, it comes to the front with the keyboard.
+    bringToFront(hexWindow_);
     hexWindow_->updateStatusBar();
 }
 
@@ -164,6 +159,9 @@ void MainWindow::showCheckImageWindow()
         checkImageWindow_ = new CheckImageWindow(image_, this);
         connect(checkImageWindow_, &CheckImageWindow::bytesSelected, this,
                 [this](ByteRange bytes) { handle([&] { showCheckedBytes(bytes); }); });
+        placeNewWindowBeside(*checkImageWindow_, checkImageWindowWidth);
+    } else if (!checkImageWindow_->isVisible()) {
+        placeBeside(*checkImageWindow_, checkImageWindowWidth);
     }
     bringToFront(checkImageWindow_);
 }
@@ -186,9 +184,52 @@ void MainWindow::placeWindowPair()
     // the main window's.
     const Margins hexFrame = frameMargins(*hexWindow_, *this);
     const Rect area = usableArea(*this);
-    const HexPlacement placed = placeHexWindow(outerRect(*this, *this), hexFrame, area);
+    const HexPlacement placed = placeHexWindow(outerRect(*this, *this), hexFrame, area, hexWindow_->wantedWidth());
     placeWindow(*this, placed.mainWindow, frameMargins(*this, *this), area);
     placeWindow(*hexWindow_, placed.hexWindow, hexFrame, area);
+    // The main window pushed left under the compare window or Check Image: they
+    // make room again. One the user moved elsewhere stays where it is.
+    const std::pair<QWidget*, SideWindowWidth> sideWindows[] = {{compareWindow_, compareWindowWidth},
+                                                                {checkImageWindow_, checkImageWindowWidth}};
+    for (const auto& [window, width] : sideWindows)
+        if (window && window->isVisible() && window->frameGeometry().intersects(frameGeometry()))
+            placeBeside(*window, width);
+}
+
+void MainWindow::fitHexWindowWidth()
+{
+    if (!hexWindow_->isVisible() || hexWindow_->width() == hexWindow_->wantedWidth())
+        return;
+    const Margins hexFrame = frameMargins(*hexWindow_, *this);
+    const Rect area = usableArea(*this);
+    placeWindow(*hexWindow_, placeHexWindowBeside(outerRect(*this, *this), hexFrame, area, hexWindow_->wantedWidth()),
+                hexFrame, area);
+    hexWindow_->raise();  // widened over other windows, it stays in view whole
+}
+
+Rect MainWindow::sideWindowPlace(const QWidget& window, SideWindowWidth width) const
+{
+    const Rect main = outerRect(*this, *this);
+    const Rect area = usableArea(window);
+    // The hex window where it stands, or where it would stand beside the main window.
+    const QWidget& hexOrMain = hexWindow_ ? static_cast<const QWidget&>(*hexWindow_) : *this;
+    const Margins hexFrame = frameMargins(hexOrMain, *this);
+    const int hexWidth = (hexWindow_ ? hexWindow_->wantedWidth() : hexWindowWidth) + hexFrame.left + hexFrame.right;
+    const Rect hex = hexWindow_ && hexWindow_->isVisible() ? outerRect(*hexWindow_, *this)
+                                                            : Rect{main.right(), main.top, hexWidth, main.height};
+    return placeBesideMainWindow(main, hex, width, area);
+}
+
+void MainWindow::placeBeside(QWidget& window, SideWindowWidth width)
+{
+    // Until the window manager has framed the window, its frame is taken to be the main window's.
+    placeWindow(window, sideWindowPlace(window, width), frameMargins(window, *this), usableArea(window));
+}
+
+void MainWindow::placeNewWindowBeside(QWidget& window, SideWindowWidth width)
+{
+    placeBeside(window, width);
+    onFrameKnown(window, [this, &window, width] { handle([&] { placeBeside(window, width); }); });
 }
 
 void MainWindow::refreshHexWindow()

@@ -67,24 +67,36 @@ constexpr Rect placeMainWindow(int width, int height, Rect area)
 // Where the hex window goes when it is shown: beside the main window, on its right,
 // at the same height and as tall, with the main window pushed left when the pair
 // would not fit; on an area too narrow for both the hex window covers the main
-// window's right part.
-inline constexpr int hexWindowWidth = 408;  // of its client area
+// window's right part. It is as wide as asked (its usual width, or a whole row of
+// the bytes per row chosen), but no wider than the area. Widened or narrowed while
+// it is shown (placeHexWindowBeside), it leaves the main window where it is: other
+// windows may stand beside that.
+inline constexpr int hexWindowWidth = 408;  // of its client area, usually
 
 struct HexPlacement {
     Rect mainWindow;
     Rect hexWindow;
 };
 
-constexpr HexPlacement placeHexWindow(Rect mainWindow, Margins hexFrame, Rect area)
+// The hex window beside the main window where it stands: no wider than the area,
+// and moved left over the main window's right part where the room right of it is
+// too narrow.
+constexpr Rect placeHexWindowBeside(Rect mainWindow, Margins hexFrame, Rect area, int hexClientWidth)
+{
+    return fitInside({mainWindow.right(), mainWindow.top, hexClientWidth + hexFrame.left + hexFrame.right,
+                      mainWindow.height},
+                     area);
+}
+
+constexpr HexPlacement placeHexWindow(Rect mainWindow, Margins hexFrame, Rect area, int hexClientWidth = hexWindowWidth)
 {
     mainWindow = fitInside(mainWindow, area);
-    const int hexWidth = hexWindowWidth + hexFrame.left + hexFrame.right;
+    const int hexWidth = hexClientWidth + hexFrame.left + hexFrame.right;
     if (mainWindow.right() + hexWidth > area.right()) {
         const int pushed = area.right() - mainWindow.width - hexWidth;
         mainWindow.left = pushed > area.left ? pushed : area.left;
     }
-    const Rect hex = fitInside({mainWindow.right(), mainWindow.top, hexWidth, mainWindow.height}, area);
-    return {mainWindow, hex};
+    return {mainWindow, placeHexWindowBeside(mainWindow, hexFrame, area, hexClientWidth)};
 }
 
 }  // namespace sorvane

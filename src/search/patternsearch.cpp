@@ -71,11 +71,13 @@ SearchPattern integerSearchPattern(std::string_view text)
     return {integerPattern(static_cast<std::uint32_t>(value)), std::string(text), {}};
 }
 
-// Where the hits go: the pattern's length first, then the hits, at most `room` of them.
+// Where the hits go: the pattern's length first, then the hits, at most `room` of
+// them; without a list they are only counted.
 struct HitSink {
-    std::vector<Pos>& hits;
+    std::vector<Pos>* hits;
     std::size_t room;
     bool cut = false;
+    std::size_t count = 0;
 
     // False once there is no room for another hit: the search stops.
     bool add(std::size_t pos)
@@ -84,7 +86,9 @@ struct HitSink {
             cut = true;
             return false;
         }
-        hits.push_back(static_cast<Pos>(pos));
+        if (hits)
+            hits->push_back(static_cast<Pos>(pos));
+        ++count;
         --room;
         return true;
     }
@@ -230,15 +234,15 @@ std::array<std::int32_t, 256> buildLastOccurrence(std::span<const std::uint8_t> 
     return last;
 }
 
-SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
-                    LetterCase letterCase)
+namespace {
+
+void findInto(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, LetterCase letterCase,
+              HitSink& sink)
 {
     const std::size_t n = image.size();
     const std::size_t m = pattern.size();
-    SearchHits found{{static_cast<Pos>(m)}, false};
     if (m == 0 || m > n)
-        return found;
-    HitSink sink{found.hitPositions, maxHits};
+        return;
     // A pattern without letters is matched exactly either way, at the exact search's speed.
     if (letterCase == LetterCase::Ignore && std::ranges::any_of(pattern, isLetter)) {
         std::vector<std::uint8_t> folded(pattern.begin(), pattern.end());
@@ -252,8 +256,26 @@ SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::ui
         findByte(image.data(), n, pattern[0], sink);
     else
         findPattern<ExactBytes>(image.data(), n, pattern.data(), m, sink);
+}
+
+}  // namespace
+
+SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
+                    LetterCase letterCase)
+{
+    SearchHits found{{static_cast<Pos>(pattern.size())}, false};
+    HitSink sink{&found.hitPositions, maxHits};
+    findInto(image, pattern, letterCase, sink);
     found.cut = sink.cut;
     return found;
+}
+
+std::size_t countHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
+                      LetterCase letterCase)
+{
+    HitSink sink{nullptr, maxHits};
+    findInto(image, pattern, letterCase, sink);
+    return sink.count;
 }
 
 bool matchesPattern(std::span<const std::uint8_t> window, std::span<const std::uint8_t> pattern,

@@ -55,6 +55,14 @@ std::vector<Pos> findAll(std::span<const std::uint8_t> image, std::span<const st
 SearchHits findHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
                     LetterCase letterCase = LetterCase::Match);
 
+// How many hits findHits gives, without keeping them.
+std::size_t countHits(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, std::size_t maxHits,
+                      LetterCase letterCase = LetterCase::Match);
+
+// The memory one listed hit takes: its place in the hits found, in the results
+// list and in the hex window's marks, with the room a list keeps to grow.
+inline constexpr std::size_t listedHitBytes = 24;
+
 // Whether `window` holds the pattern, compared as findHits compares (the window
 // is as long as the pattern, or it does not hold it). The results list asks this
 // of each hit it shows, to tell hits that edits have since changed.

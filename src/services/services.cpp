@@ -19,21 +19,35 @@ namespace sorvane {
 namespace {
 
 // While a modal box or dialog is up it holds the keyboard; once it closes the
-// window that was active gets it back. A window manager does that by itself;
-// without one the keys would go nowhere until the user clicks a window.
+// keyboard goes back where it was: the window and the control in it. A window
+// manager gives the window back by itself; without one no window would be active
+// (keys still reach the control under the pointer, but no window's shortcuts
+// work) until the user clicks one. Right after an earlier box closed no window is
+// active yet either: then the keyboard goes to the window the box is asked over.
 class KeyboardBack {
 public:
-    KeyboardBack() : window_(QApplication::activeWindow()) {}
+    explicit KeyboardBack(QWidget* parent = nullptr)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        window_ = focus ? focus->window() : QApplication::activeWindow();
+        if (!window_ && parent)
+            window_ = parent->window();
+        focus_ = focus && focus->window() == window_ ? focus : window_ ? window_->focusWidget() : nullptr;
+    }
     ~KeyboardBack()
     {
-        if (window_ && window_->isVisible() && !QApplication::activeModalWidget())
-            window_->activateWindow();
+        if (!window_ || !window_->isVisible() || QApplication::activeModalWidget())
+            return;
+        window_->activateWindow();
+        if (focus_ && focus_->isVisible() && focus_->isEnabled())
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
     }
     KeyboardBack(const KeyboardBack&) = delete;
     KeyboardBack& operator=(const KeyboardBack&) = delete;
 
 private:
     QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
 };
 
 }  // namespace
@@ -51,7 +65,7 @@ namespace {
 
 std::optional<FileChoice> runDialog(QFileDialog& dialog, const QStringList& filters, int filterIndex)
 {
-    const KeyboardBack keyboardBack;
+    const KeyboardBack keyboardBack(dialog.parentWidget());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
@@ -64,19 +78,19 @@ std::optional<FileChoice> runDialog(QFileDialog& dialog, const QStringList& filt
 
 }  // namespace
 
-std::optional<FileChoice> QtFileDialogs::openFile(QWidget* parent, const QString& dir, const QStringList& filters,
-                                                  int filterIndex)
+std::optional<FileChoice> QtFileDialogs::openFile(QWidget* parent, const QString& title, const QString& dir,
+                                                  const QStringList& filters, int filterIndex)
 {
-    QFileDialog dialog(parent, QString(), dir);
+    QFileDialog dialog(parent, title, dir);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return runDialog(dialog, filters, filterIndex);
 }
 
-std::optional<FileChoice> QtFileDialogs::saveFile(QWidget* parent, const QString& dir, const QStringList& filters,
-                                                  int filterIndex)
+std::optional<FileChoice> QtFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& dir,
+                                                  const QStringList& filters, int filterIndex)
 {
-    QFileDialog dialog(parent, QString(), dir);
+    QFileDialog dialog(parent, title, dir);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The window asks before it replaces a file, about the name it writes: the
@@ -93,9 +107,13 @@ bool QtShell::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); 
 
 SaveAnswer QtPrompts::askSaveChanges(QWidget* parent, const QString& question)
 {
-    const KeyboardBack keyboardBack;
+    const KeyboardBack keyboardBack(parent);
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    // With mnemonics, as every question's buttons have them.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -107,7 +125,7 @@ SaveAnswer QtPrompts::askSaveChanges(QWidget* parent, const QString& question)
 
 std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title, const QString& label)
 {
-    const KeyboardBack keyboardBack;
+    const KeyboardBack keyboardBack(parent);
     bool ok = false;
     const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
     if (!ok)
@@ -118,7 +136,7 @@ std::optional<QString> QtPrompts::askText(QWidget* parent, const QString& title,
 std::optional<int> QtPrompts::chooseItem(QWidget* parent, const QString& title, const QString& label,
                                          const QStringList& items)
 {
-    const KeyboardBack keyboardBack;
+    const KeyboardBack keyboardBack(parent);
     bool ok = false;
     const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
     const qsizetype index = items.indexOf(item);
@@ -133,7 +151,7 @@ namespace {
 // last one Escape and closing the box give. The index of the answer.
 int askWithButtons(QWidget* parent, const QString& question, const QStringList& answers, qsizetype byDefault)
 {
-    const KeyboardBack keyboardBack;
+    const KeyboardBack keyboardBack(parent);
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), question, QMessageBox::NoButton,
                     parent);
     // A name or an address in the question can be selected and copied.

@@ -23,11 +23,12 @@ struct FileChoice {
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // `filters` are Qt name filters; `filterIndex` (1-based) is selected at start.
-    virtual std::optional<FileChoice> openFile(QWidget* parent, const QString& dir, const QStringList& filters,
-                                               int filterIndex) = 0;
-    virtual std::optional<FileChoice> saveFile(QWidget* parent, const QString& dir, const QStringList& filters,
-                                               int filterIndex) = 0;
+    // `title` is the dialog's caption; `filters` are Qt name filters; `filterIndex`
+    // (1-based) is selected at start.
+    virtual std::optional<FileChoice> openFile(QWidget* parent, const QString& title, const QString& dir,
+                                               const QStringList& filters, int filterIndex) = 0;
+    virtual std::optional<FileChoice> saveFile(QWidget* parent, const QString& title, const QString& dir,
+                                               const QStringList& filters, int filterIndex) = 0;
 };
 
 class Clipboard {
@@ -56,12 +57,12 @@ public:
     virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& question) = 0;
     // A line of text; nullopt when the user cancels.
     virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) = 0;
-    // A question answered with one of `answers` (button texts): the first one is
-    // the default, the last one the cautious answer (Cancel) that Escape and closing
-    // the box give. The index of the answer.
+    // A question answered with one of `answers` (button texts, each with its
+    // mnemonic: "&Replace"): the first one is the default, the last one the cautious
+    // answer (Cancel) that Escape and closing the box give. The index of the answer.
     virtual int choose(QWidget* parent, const QString& question, const QStringList& answers) = 0;
-    // The same where going on could cost the user's card: the last, cautious answer
-    // is also the default, so Enter gives it as Escape does.
+    // The same where going on could cost the user's card or replace a file: the
+    // last, cautious answer is also the default, so Enter gives it as Escape does.
     virtual int chooseCautiously(QWidget* parent, const QString& question, const QStringList& answers) = 0;
     // One of `items` picked from a list (the first one selected at first); its
     // index, nullopt when the user cancels.
@@ -86,10 +87,10 @@ public:
 
 class QtFileDialogs : public FileDialogs {
 public:
-    std::optional<FileChoice> openFile(QWidget* parent, const QString& dir, const QStringList& filters,
-                                       int filterIndex) override;
-    std::optional<FileChoice> saveFile(QWidget* parent, const QString& dir, const QStringList& filters,
-                                       int filterIndex) override;
+    std::optional<FileChoice> openFile(QWidget* parent, const QString& title, const QString& dir,
+                                       const QStringList& filters, int filterIndex) override;
+    std::optional<FileChoice> saveFile(QWidget* parent, const QString& title, const QString& dir,
+                                       const QStringList& filters, int filterIndex) override;
 };
 
 class QtClipboard : public Clipboard {

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <set>
+#include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -20,6 +22,7 @@ using namespace sorvane;
 using namespace sorvane::test;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -397,6 +400,22 @@ TEST(CliApply, StandardInputThatNeverEndsIsAnsweredAtItsFirstFault)
     EXPECT_EQ(keys.code, 2);
     EXPECT_EQ(keys.err, "-: k: not a key of info --json\n");
     EXPECT_EQ(slurp(file), bytes);
+}
+
+// Out of memory, the command says what it could not do and how much memory it
+// needed: opening an image of 1 GiB with 256 MiB of address space.
+TEST(CliMemory, TooLittleToOpenAnImageIsSaidInWords)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    const std::filesystem::path big = dir / "big.rom";
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, std::uintmax_t{1} << 30);  // sparse: no disk space taken
+    const CliRun r = cliIn(dir, {"info", big.string()}, "ulimit -v 262144; ");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("Not enough memory to open " + big.string() + ": reading it needs 1 GiB."));
 }
 
 TEST(CliApply, MessagesQuoteOnlyTheBeginningOfALongKeyOrValue)

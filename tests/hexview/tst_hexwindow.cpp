@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -287,6 +289,82 @@ private slots:
         HexWindow& next = makeWindow(64);
         QVERIFY(next.inspectorDock->isHidden());
         QVERIFY(!next.inspectorAction->isChecked());
+    }
+
+    // The shown inspector stays on for the next session when the window closes
+    // and goes, as the program does when it ends: only the user hides it.
+    void inspectorStaysOnWhenTheWindowGoes()
+    {
+        HexWindow& form = makeWindow(64);
+        QVERIFY(form.inspectorDock->isVisible());
+        form.close();
+        cleanup();
+        QVERIFY(QSettings().value("hexWindow/valueInspectorShown", true).toBool());
+        HexWindow& next = makeWindow(64);
+        QVERIFY(next.inspectorDock->isVisible());
+        QVERIFY(next.inspectorAction->isChecked());
+    }
+
+    // A note on a search or a jump, the selection's length and the typing mode each
+    // have their own place: the caret's text in the status bar stays as it was.
+    void notesKeepTheirPlaceBesideTheCaretsText()
+    {
+        HexWindow& form = makeWindow(0x10000);
+        QCOMPARE(form.width(), 408);
+        form.hexEditor->moveCaret(0xFFE0, CaretOrigin::Start);
+        form.updateStatusBar();
+        QCOMPARE(bar(), QString("Position: 0xFFE0  Byte : 224  Word : 57824"));
+        const QImage caretText = form.statusBar->grab().toImage();
+
+        form.showSearchNote(QStringLiteral("Search wrapped to the start."));
+        form.hexEditor->setSelection(0xFFE0, 0xFFE0);
+        form.updateModeAndSelection();
+        QCOMPARE(form.statusBar->grab().toImage(), caretText);
+        const auto inWindow = [&form](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+        const QList<QLabel*> labels{form.searchNoteLabel, form.selectionLabel, form.modeLabel};
+        for (QLabel* label : labels) {
+            QVERIFY(label->isVisible());
+            QVERIFY(!inWindow(label).intersects(inWindow(form.statusBar)));
+            QTRY_VERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));  // not cut
+            for (QLabel* other : labels)
+                QVERIFY(other == label || !inWindow(label).intersects(inWindow(other)));
+        }
+    }
+
+    // 16 and 32 bytes per row in the narrow window: the offsets stay in place while
+    // the columns scroll sideways, and the caret's row stays in full view above the
+    // scroll bar that comes up.
+    void offsetsStayAndTheCaretRowShowsWhole_data()
+    {
+        QTest::addColumn<int>("bytesPerRow");
+        QTest::newRow("16") << 16;
+        QTest::newRow("32") << 32;
+    }
+    void offsetsStayAndTheCaretRowShowsWhole()
+    {
+        QFETCH(int, bytesPerRow);
+        HexWindow& form = makeWindow(0x10000);
+        HexEditor& editor = *form.hexEditor;
+        editor.moveCaret(0xFFFF, CaretOrigin::Start);
+        form.chooseBytesPerRow(bytesPerRow);
+        QScrollBar* sideways = editor.horizontalScrollBar();
+        QTRY_VERIFY(sideways->isVisible());
+        const auto caretRowShown = [&] {
+            const QRect cell = editor.cellRect(editor.caretPosition(), editor.charColumnActive());
+            return cell.top() >= 0 && cell.bottom() < editor.viewport()->height();
+        };
+        QVERIFY(caretRowShown());
+
+        // Most of the offsets' column: it ends half a character before the first cell.
+        const int gutter = editor.cellRect(static_cast<Pos>(editor.topRow() * bytesPerRow), false).left() * 3 / 4;
+        const QImage before = editor.viewport()->grab().toImage().copy(0, 0, gutter, editor.viewport()->height());
+        sideways->setValue(sideways->maximum());
+        QVERIFY(caretRowShown());  // the caret's cell is the row's last: shown at the right
+        const QImage after = editor.viewport()->grab().toImage().copy(0, 0, gutter, editor.viewport()->height());
+        QCOMPARE(after, before);
+        // A click on the offsets lands on the row's first byte.
+        QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(gutter / 2, editor.cellRect(0xFFFF, false).center().y()));
+        QCOMPARE(editor.caretPosition(), 0x10000 - bytesPerRow);
     }
 
     void bytesPerRowChoices()

@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "hexview/hexwindows.h"
 #include "image/imageops.h"
@@ -24,6 +26,23 @@
 
 using namespace sorvane;
 using namespace sorvane::test;
+
+namespace {
+
+// Allocations larger than this fail, as they do under a memory limit.
+std::size_t allocationLimit = SIZE_MAX;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (size <= allocationLimit)
+        if (void* p = std::malloc(size == 0 ? 1 : size))
+            return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 class TestSearch : public QObject, private SearchFixture {
     Q_OBJECT
@@ -262,6 +281,24 @@ private slots:
         QCOMPARE(w.results.noteLabel->text(), QString("Only the first 10000000 hits are listed."));
         QCOMPARE(w.results.windowTitle(), QString("Search results: 10000000 hits, more not listed"));
         QVERIFY(w.results.hitList->isVisible());
+    }
+
+    // Out of memory the search says how much its list would need, and the last
+    // list stays as it was.
+    void tooLittleMemoryForTheListIsSaidInWords()
+    {
+        Windows& w = open(Pos{4} << 20, {10});  // counting bytes: 00 every 256 bytes
+        type(SearchMode::Hex, "ABCD");
+        const QStringList before = entries();
+        QCOMPARE(before.size(), 1);
+        w.search.patternEdit->setText(QStringLiteral("00"));
+        allocationLimit = 32 * 1024;
+        w.search.search();
+        allocationLimit = SIZE_MAX;
+        QCOMPARE(w.messages.shown, std::vector<std::string>{
+            "Not enough memory to list the hits of this search: its 16384 hits need about 384 KiB. The last list "
+            "stays. Search for a longer pattern, or close other programs."});
+        QCOMPARE(entries(), before);
     }
 
     // A new image: the hits listed for the last one go, entries and marks.

@@ -64,7 +64,7 @@ private slots:
 
         app.main.saveCurrentAction->trigger();  // no answer given: the box is closed, as Escape or Enter would
         QCOMPARE(app.fake.prompts.questions, std::vector<QString>{signatureQuestion});
-        const std::vector<QStringList> offered{{QStringLiteral("Save Anyway"), QStringLiteral("Cancel")}};
+        const std::vector<QStringList> offered{{QStringLiteral("Save &Anyway"), QStringLiteral("&Cancel")}};
         QCOMPARE(app.fake.prompts.cautiousAnswers, offered);
         QCOMPARE(bytesOf(card), original);
         QVERIFY(!exists(card + ".bak"));
@@ -74,7 +74,7 @@ private slots:
         app.fake.prompts.choices.push_back(0);  // Save Anyway
         app.main.saveCurrentAction->trigger();
         QCOMPARE(app.fake.prompts.questions.size(), std::size_t{2});
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved. The original is kept as card.rom.bak."});
         QCOMPARE(bytesOf(card), app.bytes());
         QCOMPARE(app.bytes()[0], std::uint8_t{0x00});
         QCOMPARE(bytesOf(card + ".bak"), original);
@@ -183,7 +183,11 @@ private slots:
         app.main.saveAction->trigger();
         QCOMPARE(bytesOf(other), app.bytes());
         QCOMPARE(bytesOf(other + ".bak"), otherOriginal);
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>(4, "File saved."));
+        // The message names the backup where a save made one.
+        QCOMPARE(app.fake.messages.shown, (std::vector<std::string>{"File saved. The original is kept as card.rom.bak.",
+                                                                    "File saved.",
+                                                                    "File saved. The original is kept as card.rom.bak.",
+                                                                    "File saved. The original is kept as other.rom.bak."}));
     }
 
     void keepABackupOffIsKeptForTheNextSession()

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -112,6 +113,14 @@ private slots:
         QVERIFY(!app.main.isWindowModified());
     }
 
+    void theDialogIsTitledCompareWith()
+    {
+        EditorWindows app;
+        QVERIFY(compare(app));
+        QCOMPARE(app.fake.dialogs.openCalls.size(), std::size_t{1});
+        QCOMPARE(app.fake.dialogs.openCalls[0].title, QStringLiteral("Compare With"));
+    }
+
     void compareOnTheCommandLineOpensAfterTheFile()
     {
         EditorWindows app;
@@ -173,6 +182,49 @@ private slots:
         QVERIFY(!app.main.isWindowModified());
         app.main.redoAction->trigger();
         QCOMPARE(rowOf(*window, "core clock"), -1);
+    }
+
+    // After a take the selection stays on what was taken: the row, now equal, with
+    // "Differences only" unticked; nothing where the row went with it ticked, so a
+    // second Enter takes nothing. The keyboard stays in the list.
+    void takeFromOtherKeepsTheSelectionOnWhatWasTaken_data()
+    {
+        QTest::addColumn<bool>("differencesOnly");
+        QTest::newRow("differences only") << true;
+        QTest::newRow("every field") << false;
+    }
+    void takeFromOtherKeepsTheSelectionOnWhatWasTaken()
+    {
+        QFETCH(bool, differencesOnly);
+        EditorWindows app;
+        CompareWindow* window = compare(app);
+        window->differencesOnlyCheckBox->setChecked(differencesOnly);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->rowTable->setFocus();
+        window->rowTable->setCurrentIndex(window->rowTable->model()->index(rowOf(*window, "message color"), 0));
+        QCOMPARE(app.hex.fieldRange(), (ByteRange{msgColorPos, 1}));
+        QTest::keyClick(window->rowTable, Qt::Key_Return);
+        QCOMPARE(app.image.readByte(msgColorPos), theirs_[msgColorPos]);
+        QCOMPARE(QApplication::activeWindow(), window);
+
+        const QModelIndexList selected = window->rowTable->selectionModel()->selectedRows();
+        if (differencesOnly) {
+            QCOMPARE(rowOf(*window, "message color"), -1);
+            QVERIFY(selected.isEmpty());
+            const std::vector<std::uint8_t> before = app.bytes();
+            QTest::keyClick(window->rowTable, Qt::Key_Return);
+            QCOMPARE(app.bytes(), before);
+            QVERIFY(app.fake.messages.shown.empty());
+        } else {
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(selected[0].row(), rowOf(*window, "message color"));
+            QCOMPARE(window->rowTable->currentIndex().row(), rowOf(*window, "message color"));
+        }
+        // The taken bytes stay marked in the hex window until another row is selected.
+        QCOMPARE(app.hex.fieldRange(), (ByteRange{msgColorPos, 1}));
+        window->rowTable->setCurrentIndex(window->rowTable->model()->index(rowOf(*window, "core clock"), 0));
+        QCOMPARE(app.hex.fieldRange(), (ByteRange{coreClockPos, clockLen}));
     }
 
     void aSelectedRowIsMarkedInTheHexWindow()

@@ -119,7 +119,9 @@ struct EveryWindow : EditorWindows {
     {
         switch (command) {
         case Command::Open: return fake.dialogs.openCalls.size() == 1;
-        case Command::Save: return fake.messages.shown == std::vector<std::string>{"File saved."} && !main.isWindowModified();
+        case Command::Save:
+            return fake.messages.shown.size() == 1 && fake.messages.shown[0].starts_with("File saved.") &&
+                   !main.isWindowModified();
         case Command::SaveAs: return fake.dialogs.saveCalls.size() == 1;
         case Command::Exit: return !main.isVisible();
         case Command::Undo: return image.readByte(coreClockPos) == file[coreClockPos];
@@ -153,7 +155,7 @@ private slots:
         pick(app.main.clockTab->coreClockList, 215);  // 300 Mhz
         app.main.saveCurrentAction->trigger();
         QVERIFY(app.fake.dialogs.saveCalls.empty());
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved. The original is kept as card.rom.bak."});
         const Bytes saved = slurp(QFile::encodeName(path).toStdString());
         QCOMPARE(saved[coreClockPos], std::uint8_t{0x2C});
         unsigned sum = 0;

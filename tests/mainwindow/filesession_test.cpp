@@ -207,7 +207,7 @@ private slots:
         app.main.clockTab->coreClockList->setCurrentIndex(0);
         emit app.main.clockTab->coreClockList->activated(0);  // 85 Mhz
         app.main.saveCurrentAction->trigger();
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved. The original is kept as bios_\xE4.bin.bak."});
         QCOMPARE(slurp(raw.toStdString()).at(coreClockPos), std::uint8_t{85});
 
         // The same name through text has lost its byte: said so, nothing opened.

@@ -225,7 +225,7 @@ private slots:
         app.fake.messages.whileShown = [&] { lightBehindTheMessage = app.main.integrityLight->color(); };
         app.main.saveCurrentAction->trigger();
         app.fake.messages.whileShown = nullptr;
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved. The original is kept as bad.rom.bak."});
         QCOMPARE(lightBehindTheMessage, green);
         expect("saved", green);
         QCOMPARE(slurp(QFile::encodeName(path).toStdString()), app.bytes());

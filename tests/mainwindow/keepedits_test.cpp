@@ -127,6 +127,7 @@ private slots:
         App app;
         const Bytes file = BiosBuilder().text(signonPos, "Old").balanced();
         const QString card = dir_.writeFile("card.rom", file);
+        QFile::remove(card + ".bak");  // each gesture's save is the first over it
         const QString other = dir_.writeFile("other.rom", BiosBuilder(1024).balanced());
         const QString copy = dir_.filePath("copy.rom");
         QFile::remove(copy);
@@ -169,7 +170,9 @@ private slots:
         if (gesture != Gesture::SaveAs)
             QVERIFY(!QFile::exists(copy));
         if (saves) {
-            QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+            QCOMPARE(app.fake.messages.shown,
+                     std::vector<std::string>{gesture == Gesture::Save ? "File saved. The original is kept as card.rom.bak."
+                                                                       : "File saved."});
             QCOMPARE(boot->signOnEdit->toPlainText(), answer == applyIt ? QStringLiteral("New") : QStringLiteral("Old"));
             QVERIFY(!app.main.isWindowModified());
         } else if (gesture == Gesture::Close || gesture == Gesture::Exit) {
@@ -319,7 +322,11 @@ private slots:
             QVERIFY(app.main.isWindowModified());
             return;
         }
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        // A file that was there is kept as it was, and the message says where.
+        const bool replaced = existing.contains(written) || written == QStringLiteral("card.rom");
+        QCOMPARE(app.fake.messages.shown,
+                 std::vector<std::string>{replaced ? "File saved. The original is kept as " + written.toStdString() + ".bak."
+                                                   : "File saved."});
         QCOMPARE(slurp(QFile::encodeName(folder.filePath(written)).toStdString()), app.bytes());
         QCOMPARE(app.main.file().currentFile(), folder.filePath(written));
     }

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "hexview/hexeditor.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/advancedinfotab.h"
 #include "mainwindow/boottab.h"
 #include "mainwindow/clocktab.h"
+#include "mainwindow/devicedisplay.h"
 #include "mainwindow/appicon.h"
 #include "mainwindow/iconsonfirstuse.h"
 #include "mainwindow/indicatorlight.h"
@@ -44,6 +46,17 @@ namespace {
 
 // The program as started: one working image, the main window, then the hex window.
 using App = EditorWindows;
+
+// The darkest grey inside a field's frame: the colour of its text's strokes.
+int darkestGrey(const QImage& field)
+{
+    const QImage picture = field.copy(field.rect().adjusted(3, 3, -3, -3));
+    int darkest = 255;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    return darkest;
+}
 
 }  // namespace
 
@@ -194,22 +207,29 @@ private slots:
         QCOMPARE(app.main.integrityLight->color(), light);
     }
 
-    void unknownDeviceShowsNoDevice()
+    // ID bytes no known device has: no device (the previous image's chip would be
+    // the wrong one), but the bytes, drawn as readable as a device's name.
+    void unknownDeviceShowsItsBytes()
     {
         App app;
+        app.main.show();
+        auto& device = static_cast<DeviceDisplay&>(*app.main.deviceList);
         const Bytes a0 = BiosBuilder().at(vendorIdPos, {0x10, 0x39, 0x40, 0x03}).balanced();
         app.main.file().loadFile(dir.writeFile("a0.bin", a0));
-        QCOMPARE(app.main.deviceList->currentText(), QStringLiteral("XG40 (A0)"));
-        const Bytes other = BiosBuilder().text(versionPos, "9.99").at(vendorIdPos, {0, 0, 0, 0}).balanced();
+        QCOMPARE(device.shownText(), QStringLiteral("XG40 (A0)"));
+        const int known = darkestGrey(device.grab().toImage());
+        const Bytes other = BiosBuilder().text(versionPos, "9.99").at(vendorIdPos, {0xCA, 0x18, 0, 0}).balanced();
         app.main.file().loadFile(dir.writeFile("b.bin", other));
-        // The previous image's chip would be the wrong one for this file.
-        QCOMPARE(app.main.deviceList->currentIndex(), -1);
-        QCOMPARE(app.main.deviceList->currentText(), QString());
+        QCOMPARE(device.currentIndex(), -1);
+        QCOMPARE(device.shownText(), QStringLiteral("unknown (CA 18 00 00)"));
+        QVERIFY(device.isEnabled());
+        QCOMPARE(darkestGrey(device.grab().toImage()), known);
         QCOMPARE(app.main.versionLabel->text(), QStringLiteral("9.99"));
-        // Not a BIOS at all: still no device.
+        // Too short to hold the ID bytes: nothing to name.
         app.main.file().loadFile(dir.writeFile("a0.bin", a0));
         app.main.file().loadFile(dir.writeFile("text.txt", Bytes{'h', 'e', 'l', 'l', 'o'}));
-        QCOMPARE(app.main.deviceList->currentIndex(), -1);
+        QCOMPARE(device.currentIndex(), -1);
+        QCOMPARE(device.shownText(), QStringLiteral("--"));
     }
 
     void loadingWhileTheHexWindowIsShown()

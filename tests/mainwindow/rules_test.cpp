@@ -1,10 +1,15 @@
-// The main window's pure rules: where a save ends up, and where the hex window goes.
+// The main window's pure rules: where a save ends up, where the hex window, the
+// compare window and Check Image go, and how wide the columns of their lists are.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "image/savename.h"
-#include "mainwindow/compareplacement.h"
+#include "mainwindow/columnwidths.h"
 #include "mainwindow/placement.h"
+#include "mainwindow/sideplacement.h"
 #include "support/casename.h"
 
 using namespace sorvane;
@@ -58,6 +63,7 @@ struct PlacementCase {
     Rect area;
     Rect newMainWindow;
     Rect hexWindow;
+    int hexClientWidth = hexWindowWidth;
 };
 
 class HexPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
@@ -65,13 +71,17 @@ class HexPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(HexPlacementTest, StandsBesideTheMainWindowInsideTheArea)
 {
     const auto& c = GetParam();
-    const HexPlacement placed = placeHexWindow(c.mainWindow, c.hexFrame, c.area);
+    const HexPlacement placed = placeHexWindow(c.mainWindow, c.hexFrame, c.area, c.hexClientWidth);
     EXPECT_EQ(placed.mainWindow, c.newMainWindow);
     EXPECT_EQ(placed.hexWindow, c.hexWindow);
 }
 
 constexpr Rect screen{0, 0, 1280, 1024};
+constexpr Rect wideScreen{0, 0, 1920, 1080};
 constexpr Margins openbox{1, 22, 1, 1};
+// The hex window's client width for a whole row of 32 bytes and of 16, in a usual font.
+constexpr int rowOf32 = 993;
+constexpr int rowOf16 = 545;
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, HexPlacementTest,
@@ -91,7 +101,47 @@ INSTANTIATE_TEST_SUITE_P(
                       {230, 0, 410, 512}},
         // A panel at the top and one at the left: the area starts below and right of them.
         PlacementCase{"panels", {10, 5, 495, 619}, {}, {40, 30, 1240, 994}, {40, 30, 495, 619},
-                      {535, 30, 408, 619}}),
+                      {535, 30, 408, 619}},
+        // A whole row shown at first: beside the centred main window on a wide screen;
+        // on 1280 pixels the main window goes to the left edge and the hex window
+        // covers its right part, as on any screen too narrow for the pair.
+        PlacementCase{"wholeRowOf16", {710, 208, 499, 665}, openbox, wideScreen, {710, 208, 499, 665},
+                      {1209, 208, rowOf16 + 2, 665}, rowOf16},
+        PlacementCase{"wholeRowOf32OnAWideScreen", {710, 208, 499, 665}, openbox, wideScreen, {426, 208, 499, 665},
+                      {925, 208, rowOf32 + 2, 665}, rowOf32},
+        PlacementCase{"wholeRowOf32", {390, 180, 499, 665}, openbox, screen, {0, 180, 499, 665},
+                      {285, 180, rowOf32 + 2, 665}, rowOf32},
+        // Never wider than the area.
+        PlacementCase{"wholeRowOnAScaledScreen", {72, 0, 497, 512}, openbox, {0, 0, 640, 512}, {0, 0, 497, 512},
+                      {0, 0, 640, 512}, rowOf32}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Widened to a whole row while shown: the main window stays where it is.
+struct WidenCase {
+    const char* name;
+    Rect mainWindow;
+    Rect area;
+    int hexClientWidth;
+    Rect hexWindow;
+};
+
+class HexWidenTest : public ::testing::TestWithParam<WidenCase> {};
+
+TEST_P(HexWidenTest, BesideTheMainWindowThatStaysAndOverItWhereTheRoomEnds)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(placeHexWindowBeside(c.mainWindow, openbox, c.area, c.hexClientWidth), c.hexWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, HexWidenTest,
+    ::testing::Values(WidenCase{"sixteenOnAWideScreen", {710, 208, 499, 665}, wideScreen, rowOf16,
+                                {1209, 208, rowOf16 + 2, 665}},
+                      WidenCase{"thirtyTwoOnAWideScreen", {710, 208, 499, 665}, wideScreen, rowOf32,
+                                {925, 208, rowOf32 + 2, 665}},
+                      WidenCase{"thirtyTwo", {371, 180, 499, 665}, screen, rowOf32, {285, 180, rowOf32 + 2, 665}},
+                      // Back to the usual width: beside the main window again.
+                      WidenCase{"backToUsual", {371, 180, 499, 665}, screen, hexWindowWidth, {870, 180, 410, 665}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MainCase {
@@ -118,29 +168,84 @@ INSTANTIATE_TEST_SUITE_P(
                       MainCase{"panelAtTheLeft", 497, 642, {40, 0, 1240, 1024}, {411, 191, 497, 642}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct CompareCase {
+// Where the compare window (usual width 640, least 320) and Check Image (760,
+// 320) go, with the main window as the program places it (in the middle, or
+// pushed left by the hex window) and as the user may have moved it. `hexWindow`
+// is where the hex window stands or would stand.
+struct SideCase {
     const char* name;
     Rect mainWindow;
+    Rect hexWindow;
+    SideWindowWidth width;
     Rect area;
     Rect placed;
 };
 
-class ComparePlacementTest : public ::testing::TestWithParam<CompareCase> {};
+class SidePlacementTest : public ::testing::TestWithParam<SideCase> {};
 
-TEST_P(ComparePlacementTest, LeftOfTheMainWindowAsWideAsTheRoomAllows)
+TEST_P(SidePlacementTest, BesideTheMainWindowAndOverTheHexWindowBeforeTheMainWindow)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(placeCompareWindow(c.mainWindow, c.area), c.placed);
+    EXPECT_EQ(placeBesideMainWindow(c.mainWindow, c.hexWindow, c.width, c.area), c.placed);
+}
+
+constexpr Rect centredOnWide{710, 208, 499, 665};
+constexpr Rect hexBesideCentredOnWide{1209, 208, 410, 665};
+constexpr Rect centred{390, 180, 499, 665};
+constexpr Rect hexBesideCentred{889, 180, 410, 665};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SidePlacementTest,
+    ::testing::Values(
+        // 1920 x 1080: left of the main window at the usual width.
+        SideCase{"compareOnAWideScreen", centredOnWide, hexBesideCentredOnWide, compareWindowWidth, wideScreen,
+                 {70, 208, 640, 665}},
+        SideCase{"checkImageOnAWideScreen", centredOnWide, hexBesideCentredOnWide, checkImageWindowWidth, wideScreen,
+                 {0, 208, 710, 665}},
+        // 1280 x 1024: the room left of the main window, shown alone or pushed left by the hex window.
+        SideCase{"compareBesideTheCentredMainWindow", centred, hexBesideCentred, compareWindowWidth, screen,
+                 {0, 180, 390, 665}},
+        SideCase{"checkImageBesideThePair", {371, 180, 499, 665}, {870, 180, 410, 665}, checkImageWindowWidth, screen,
+                 {0, 180, 371, 665}},
+        // Moved to the left edge: right of the hex window.
+        SideCase{"rightOfTheHexWindow", {0, 180, 499, 665}, {499, 180, 410, 665}, compareWindowWidth, screen,
+                 {909, 180, 371, 665}},
+        // No side holds the least width: over the hex window, not over the main window.
+        SideCase{"overTheHexWindow", {300, 180, 499, 665}, {799, 180, 410, 665}, compareWindowWidth, screen,
+                 {799, 180, 481, 665}},
+        // A screen too narrow even for that (scale factor 2): the least width at its right edge.
+        SideCase{"tooNarrowForAnything", {0, 0, 497, 512}, {497, 0, 410, 512}, compareWindowWidth, {0, 0, 640, 512},
+                 {320, 0, 320, 512}},
+        // A panel at the left: the room starts right of it.
+        SideCase{"panelAtTheLeft", {552, 160, 497, 642}, {1049, 160, 410, 642}, compareWindowWidth,
+                 {40, 0, 1880, 1080}, {40, 160, 512, 642}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ColumnsCase {
+    const char* name;
+    std::vector<int> wanted;
+    int available;
+    std::vector<int> widths;
+};
+
+class ColumnWidthsTest : public ::testing::TestWithParam<ColumnsCase> {};
+
+TEST_P(ColumnWidthsTest, AsWideAsTheContentOrTheWidestCutToOneWidth)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(fitColumns(c.wanted, c.available), c.widths);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Screens, ComparePlacementTest,
-    ::testing::Values(
-        CompareCase{"roomForAll", {700, 120, 497, 642}, {0, 0, 1920, 1080}, {60, 120, 640, 642}},
-        // The main and hex windows in the middle of 1600 pixels: 552 to the left.
-        CompareCase{"narrowerBesideIt", {552, 160, 497, 642}, {0, 0, 1600, 1000}, {0, 160, 552, 642}},
-        CompareCase{"panelAtTheLeft", {552, 160, 497, 642}, {40, 0, 1560, 1000}, {40, 160, 512, 642}},
-        // Less room than the least width: it covers the main window's left part.
-        CompareCase{"overlapsWhenNoRoom", {300, 120, 497, 642}, screen, {0, 120, 440, 642}}),
+    Cases, ColumnWidthsTest,
+    ::testing::Values(ColumnsCase{"allFitTheLastTakesTheRest", {120, 90, 140, 140}, 600, {120, 90, 140, 250}},
+                      ColumnsCase{"exactly", {120, 90, 140, 140}, 490, {120, 90, 140, 140}},
+                      // The two value columns are cut to one width; the narrow ones keep theirs.
+                      ColumnsCase{"theWidestAreCut", {120, 90, 300, 200}, 500, {120, 90, 145, 145}},
+                      // Cut to below a narrower one's width: that one is cut too; the
+                      // pixel an even split leaves goes to the first.
+                      ColumnsCase{"cutBelowAnother", {120, 90, 300, 200}, 400, {104, 90, 103, 103}},
+                      ColumnsCase{"oneWideColumn", {60, 400}, 300, {60, 240}},
+                      ColumnsCase{"noRoomAtAll", {60, 400}, 0, {0, 0}},
+                      ColumnsCase{"noColumns", {}, 300, {}}),
     [](const auto& info) { return std::string(info.param.name); });
-

@@ -212,8 +212,13 @@ class SaveFaultsTest : public QObject {
     static void checkTheOutcome(Fault fault, const EditorWindows& app, const Scene& scene, const TempDir& dir)
     {
         QCOMPARE(app.fake.messages.shown.size(), 1u);
-        QCOMPARE(QString::fromStdString(app.fake.messages.shown[0]),
-                 QString::fromStdString(scene.saves ? "File saved." : scene.message));
+        // A save over the file keeps its original (a link's, beside the file it leads to).
+        const std::string kept = "File saved. The original is kept as " + scene.load.filename().string() + ".bak.";
+        const std::string& shown = app.fake.messages.shown[0];
+        if (scene.saves)
+            QVERIFY2(shown == "File saved." || shown == kept, shown.c_str());
+        else
+            QCOMPARE(QString::fromStdString(shown), QString::fromStdString(scene.message));
         QCOMPARE(app.image.hasUnsavedChanges(), !scene.saves);
         if (scene.saves) {
             QCOMPARE(slurp(scene.watched), app.bytes());

@@ -17,18 +17,19 @@ public:
         QString dir;
         QStringList filters;
         int filterIndex;
+        QString title;
     };
 
-    std::optional<FileChoice> openFile(QWidget*, const QString& dir, const QStringList& filters,
-                                       int filterIndex) override
+    std::optional<FileChoice> openFile(QWidget*, const QString& title, const QString& dir,
+                                       const QStringList& filters, int filterIndex) override
     {
-        openCalls.push_back({dir, filters, filterIndex});
+        openCalls.push_back({dir, filters, filterIndex, title});
         return next(openAnswers);
     }
-    std::optional<FileChoice> saveFile(QWidget*, const QString& dir, const QStringList& filters,
-                                       int filterIndex) override
+    std::optional<FileChoice> saveFile(QWidget*, const QString& title, const QString& dir,
+                                       const QStringList& filters, int filterIndex) override
     {
-        saveCalls.push_back({dir, filters, filterIndex});
+        saveCalls.push_back({dir, filters, filterIndex, title});
         return next(saveAnswers);
     }
 
@@ -87,6 +88,7 @@ public:
     int choose(QWidget*, const QString& question, const QStringList& answers) override
     {
         questions.push_back(question);
+        offered.push_back(answers);
         return take(choices).value_or(static_cast<int>(answers.size()) - 1);
     }
     // Answered as choose; what was offered is kept too.
@@ -111,6 +113,7 @@ public:
     std::vector<QStringList> itemLists;
     std::vector<QString> questions;
     std::vector<QStringList> cautiousAnswers;  // the answers of each cautious question, the last one the default
+    std::vector<QStringList> offered;          // the answers of every question asked with buttons
 
 private:
     template <class T>

@@ -543,8 +543,9 @@ TEST(CliChain, EverySaveKeepsEachImagesChecksum)
                 mayChange.insert(to - 1);
             }
             for (std::size_t p = 0; p < saved.size(); ++p)
-                if (!mayChange.count(p))
+                if (!mayChange.count(p)) {
                     ASSERT_EQ(saved[p], original[p]) << "byte " << p;
+                }
             EXPECT_EQ(cli(dir, {"validate", command.back()}).code, 0);
         }
     }

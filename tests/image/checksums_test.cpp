@@ -54,8 +54,9 @@ TEST_P(ChecksumPlacement, EachImageSumsToZeroAndNoOtherByteChanges)
         EXPECT_EQ(sumOf(image, from, to), 0) << "bytes " << from << "-" << to - 1;
     for (Pos p = 0; p < image.byteCount(); ++p) {
         const bool checksumByte = std::any_of(c.checked.begin(), c.checked.end(), [&](auto s) { return s.second - 1 == p; });
-        if (!checksumByte)
+        if (!checksumByte) {
             ASSERT_EQ(image.readByte(p), before[static_cast<std::size_t>(p)]) << "byte " << p;
+        }
     }
 }
 

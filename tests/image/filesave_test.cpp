@@ -68,8 +68,9 @@ TEST(SaveImageFile, OverALongerFileLeavesExactlyTheImage)
         const Bytes saved = allBytes(image);
         ASSERT_EQ(saved.size(), 4096u);
         EXPECT_EQ(slurp(dir / "old.bin"), saved) << inPlace;
-        if (inPlace)
+        if (inPlace) {
             EXPECT_EQ(slurp(dir / "other.bin"), saved);
+        }
     }
 }
 

@@ -89,7 +89,7 @@ std::optional<std::string> readPieces(int fd, ImageBytes& bytes, std::size_t& go
     return std::nullopt;
 }
 
-ReadResult readImageFile(const std::string& fileName, const Progress& progress)
+ReadResult readImageFile(const std::string& fileName, const Progress& progress, const PieceRead& onPiece)
 {
     ReadResult result;
     Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -125,9 +125,15 @@ ReadResult readImageFile(const std::string& fileName, const Progress& progress)
     const std::int64_t total = sizeKnown ? st.st_size : -1;
     ImageBytes bytes(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk));
     std::size_t got = 0;
+    std::size_t seen = 0;  // the pieces before it were shown to onPiece
+    const Progress reading = !onPiece ? progress : [&](std::int64_t done, std::int64_t all) {
+        onPiece(seen, std::span<const std::uint8_t>(bytes.data() + seen, static_cast<std::size_t>(done) - seen), all);
+        seen = static_cast<std::size_t>(done);
+        return !progress || progress(done, all);
+    };
     for (;;) {
         bool ended = false;
-        if (auto error = readPieces(fd.get(), bytes, got, total, progress, ended)) {
+        if (auto error = readPieces(fd.get(), bytes, got, total, reading, ended)) {
             result.cancelled = *error == readCancelledText;
             result.error = result.cancelled ? *error : "Error reading " + fileName + ": " + *error;
             return result;

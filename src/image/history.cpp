@@ -36,9 +36,19 @@ std::optional<std::uint64_t> EditHistory::state() const
 
 void EditHistory::record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
 {
-    const bool oneByte = removed.size() == 1 && inserted.size() == 1;
-    if (!oneByte || !mergeByte(pos, removed[0], inserted[0]))
-        open_.push_back({pos, {removed.begin(), removed.end()}, {inserted.begin(), inserted.end()}});
+    if (!mergeOneByte(pos, removed, inserted))
+        open_.push_back({pos, ImageBytes(removed.begin(), removed.end()), ImageBytes(inserted.begin(), inserted.end())});
+}
+
+void EditHistory::record(Pos pos, ImageBytes removed, ImageBytes inserted)
+{
+    if (!mergeOneByte(pos, removed, inserted))
+        open_.push_back({pos, std::move(removed), std::move(inserted)});
+}
+
+bool EditHistory::mergeOneByte(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
+{
+    return removed.size() == 1 && inserted.size() == 1 && mergeByte(pos, removed[0], inserted[0]);
 }
 
 // A field written byte by byte, a row typed along, a byte written twice: the byte

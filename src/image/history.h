@@ -13,14 +13,15 @@
 #include <span>
 #include <vector>
 
+#include "image/imagebytes.h"
 #include "image/layout.h"
 
 namespace sorvane {
 
 struct Change {
     Pos pos = 0;
-    std::vector<std::uint8_t> removed;   // what [pos, pos + removed.size()) held before
-    std::vector<std::uint8_t> inserted;  // what took its place
+    ImageBytes removed;   // what [pos, pos + removed.size()) held before
+    ImageBytes inserted;  // what took its place
     bool overwrite() const { return removed.size() == inserted.size(); }
     bool hasEffect() const { return removed != inserted; }
 };
@@ -45,6 +46,8 @@ public:
     // Records a change into the open step. Single bytes written over the same or
     // neighbouring bytes merge into one change.
     void record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted);
+    // The same keeping the buffers handed over, not copies of them (a paste).
+    void record(Pos pos, ImageBytes removed, ImageBytes inserted);
 
     // Closes the open step. Changes that left the bytes as they were are dropped;
     // a step left empty records nothing. A step with an effect drops the steps
@@ -67,6 +70,7 @@ public:
     std::optional<std::uint64_t> state() const;
 
 private:
+    bool mergeOneByte(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted);
     bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
     bool openHasEffect() const;
     void join(StepJoin how, bool joinable);

@@ -1,7 +1,8 @@
 // Comparing the image with another one in the window, two 256 MiB images that
 // differ in 4096 scattered places (and a 128 KiB pair beside them):
 // - Compare With... until the table is filled, beside its floor: reading the
-//   second file and one memcmp of the two images (at most 2x the floor);
+//   second file and one memcmp of the two images (at most 1.5x the floor), both
+//   in wall time, the reading thread included;
 // - Alt+Down to the next difference, the view drawn (under a frame, 16 ms);
 // - the table's update after one typed byte and after one clock pick (16 ms).
 
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -99,14 +101,20 @@ Fixture& fixture(const benchmark::State& state, bool comparing)
     return *f;
 }
 
-// The floor: the second file read whole, and one memcmp of the two images.
+// The floor: the second file read whole, and memcmp over every byte of the two
+// images (a block at a time: one memcmp of the whole would stop at the first
+// difference, a few KiB in).
 void BM_ReadAndMemcmpFloor(benchmark::State& state)
 {
     Fixture& f = fixture(state, false);
     const std::span<const std::uint8_t> mine = f.image.bytes();
+    constexpr std::size_t block = 64 * 1024;
     for (auto _ : state) {
         const sorvane::ReadResult read = sorvane::readImageFile(f.otherPath.toStdString());
-        benchmark::DoNotOptimize(std::memcmp(mine.data(), read.bytes.data(), mine.size()));
+        int differing = 0;
+        for (std::size_t at = 0; at < mine.size(); at += block)
+            differing += std::memcmp(mine.data() + at, read.bytes.data() + at, std::min(block, mine.size() - at)) != 0;
+        benchmark::DoNotOptimize(differing);
     }
 }
 
@@ -174,8 +182,8 @@ void BM_PickClockWhileComparing(benchmark::State& state)
 constexpr Pos kib128 = 128 * 1024;
 constexpr Pos mib256 = 256 * 1024 * 1024;
 
-BENCHMARK(BM_ReadAndMemcmpFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareWith)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndMemcmpFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompareWith)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NextDifference)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeByteWhileComparing)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickClockWhileComparing)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);

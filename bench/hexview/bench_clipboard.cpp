@@ -8,7 +8,8 @@
 //   loop that reads the same text back into bytes;
 // - Copy and Paste of 16 MiB: at most 0.2 s each.
 // The counters give CPU and wall time per byte (the whole process: the worker
-// included), and for a paste the peak resident memory beside the bound.
+// included), and for a paste the peak resident memory beside the bound: the
+// program with its image loaded, and twice the text.
 
 #include <QAction>
 #include <QApplication>
@@ -262,7 +263,9 @@ void BM_PasteHex(benchmark::State& state)
     Fixture& f = fixture();
     const auto n = static_cast<Pos>(state.range(0));
     const bool sameBytes = state.range(1) != 0;
+    f.putOnClipboard({});
     f.reload();
+    const double withImage = statusMiB("VmRSS");  // the program and its image, before the text
     const QByteArray text = sameBytes ? hexText(f.image.bytes().first(static_cast<std::size_t>(n))) : hexText(otherBytes(n));
     f.putOnClipboard(text);
     Stopwatch watch;
@@ -286,9 +289,10 @@ void BM_PasteHex(benchmark::State& state)
         state.ResumeTiming();
     }
     watch.report(state, static_cast<double>(n));
-    state.counters["rss_before_MiB"] = before;
+    state.counters["with_image_MiB"] = withImage;
+    state.counters["before_MiB"] = before;
     state.counters["peak_MiB"] = peak;
-    state.counters["bound_MiB"] = (static_cast<double>(f.image.byteCount()) + 2.0 * static_cast<double>(text.size())) / mib;
+    state.counters["bound_MiB"] = withImage + 2.0 * static_cast<double>(text.size()) / mib;
     f.putOnClipboard({});
     f.reload();
 }

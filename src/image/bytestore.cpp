@@ -33,16 +33,6 @@ void ByteStore::writeBytes(Pos pos, std::span<const std::uint8_t> data) { overwr
 
 void ByteStore::writeBytes(Pos pos, ImageBytes&& data) { overwrite(pos, data, Record::Yes, &data); }
 
-// Records the change into the open step: `kept` (the inserted bytes themselves) is
-// handed to the history when given, a copy of the inserted bytes otherwise.
-void ByteStore::record(Pos pos, ImageBytes removed, std::span<const std::uint8_t> inserted, ImageBytes* kept)
-{
-    if (kept)
-        history_.record(pos, std::move(removed), std::move(*kept));
-    else
-        history_.record(pos, std::move(removed), ImageBytes(inserted.begin(), inserted.end()));
-}
-
 void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record record, ImageBytes* kept)
 {
     if (!holds(pos, static_cast<Pos>(data.size())))
@@ -53,18 +43,22 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
         return;
     const std::span<const std::uint8_t> old(at, data.size());
     files_.keep(bytes_, p, data.size());
-    ImageBytes removed;
-    if (record == Record::Yes)
-        removed.assign(old.begin(), old.end());
+    if (record == Record::Yes && !kept)
+        history_.record(pos, old, data);
     files_.countOverwrite(bytes_, p, old, data);
     if (sum_)
         *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumOfBytes(std::span<const std::uint8_t>(at, data.size())));
-    std::memcpy(at, data.data(), data.size());
+    if (kept) {
+        // The image and `kept` trade bytes: the history keeps the old ones in the
+        // buffer handed over, and finds the new ones in the image (no copy at all).
+        std::swap_ranges(at, at + data.size(), kept->begin());
+        if (record == Record::Yes)
+            history_.recordInImage(pos, std::move(*kept));
+    } else {
+        std::memcpy(at, data.data(), data.size());
+    }
     marks_.written(p, p + data.size());
     noteWritten(p, p + data.size());
-    // Last: `data` may be a view of `kept`, which the history takes.
-    if (record == Record::Yes)
-        this->record(pos, std::move(removed), data, kept);
 }
 
 // Replaces count bytes at pos by data: the bytes after them move. The caller
@@ -77,14 +71,18 @@ void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, 
     ImageBytes removed;
     if (record == Record::Yes) {
         const std::uint8_t* gone = bytes_.piece(p, n);
-        removed.assign(gone, gone + n);
+        if (kept)
+            removed.assign(gone, gone + n);
+        else
+            history_.record(pos, std::span<const std::uint8_t>(gone, n), data);
     }
     if (sum_)
         *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumBetween(p, p + n));
     bytes_.replace(p, n, data);
     noteWritten(p, SIZE_MAX);
-    if (record == Record::Yes)
-        this->record(pos, std::move(removed), data, kept);
+    // Last: `data` is a view of `kept`, which the history takes.
+    if (record == Record::Yes && kept)
+        history_.record(pos, std::move(removed), std::move(*kept));
 }
 
 // The bytes from `from` on are about to move: the unsaved count keeps the ones before.
@@ -249,7 +247,7 @@ std::optional<ByteRange> ByteStore::undo() { return applyStep(history_.takeUndo(
 
 std::optional<ByteRange> ByteStore::redo() { return applyStep(history_.takeRedo(), false); }
 
-std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
+std::optional<ByteRange> ByteStore::applyStep(Step* step, bool backwards)
 {
     if (!step)
         return std::nullopt;
@@ -260,7 +258,13 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
     if (moves)
         beforeMove(static_cast<std::size_t>(from));
     Pos to = 0;
-    auto apply = [&](const Change& c) {
+    auto apply = [&](Change& c) {
+        if (backwards && c.insertedInImage) {
+            // The new bytes are the image's: kept now, before the old ones come back.
+            const std::uint8_t* now = bytes_.piece(static_cast<std::size_t>(c.pos), c.removed.size());
+            c.inserted.assign(now, now + c.removed.size());
+            c.insertedInImage = false;
+        }
         const auto& gone = backwards ? c.inserted : c.removed;
         const auto& back = backwards ? c.removed : c.inserted;
         if (c.overwrite())

@@ -78,7 +78,8 @@ public:
     // The same for a run of bytes written as one value (an ID): when any of them
     // changes, the history records the whole run.
     void writeBytes(Pos pos, std::span<const std::uint8_t> data);
-    // The same for bytes handed over: the history keeps `data` itself (a paste).
+    // The same for bytes handed over (a paste): the image and `data` trade their
+    // bytes, and the history keeps the old ones in it; nothing is copied.
     void writeBytes(Pos pos, ImageBytes&& data);
 
     // Cuts the end or appends zero bytes; marks at n and above are dropped.
@@ -197,10 +198,9 @@ private:
 
     void overwrite(Pos pos, std::span<const std::uint8_t> data, Record record, ImageBytes* kept = nullptr);
     void replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record, ImageBytes* kept = nullptr);
-    void record(Pos pos, ImageBytes removed, std::span<const std::uint8_t> inserted, ImageBytes* kept);
     void beforeMove(std::size_t from);
     void afterMove(std::size_t from);
-    std::optional<ByteRange> applyStep(const Step* step, bool backwards);
+    std::optional<ByteRange> applyStep(Step* step, bool backwards);
     void settleUnsaved();
     void rememberUnsaved() { files_.remember(history_.state()); }
     void tellObserver();

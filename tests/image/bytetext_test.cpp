@@ -237,10 +237,38 @@ TEST(ByteText, PasteWritesOneStep)
             for (std::size_t i = 0; i < c.pasted.size(); ++i)
                 EXPECT_TRUE(image.isByteChanged(place.pos + static_cast<Pos>(i)));
         }
-        // One step takes the whole paste back.
+        // One step takes the whole paste back, and does it again.
+        const auto contents = [&] { return Bytes(image.bytes().begin(), image.bytes().end()); };
         ASSERT_TRUE(image.undo());
         EXPECT_FALSE(image.canUndo());
-        const auto undone = image.bytes();
-        EXPECT_EQ(Bytes(undone.begin(), undone.end()), start) << c.caret;
+        EXPECT_EQ(contents(), start) << c.caret;
+        ASSERT_TRUE(image.redo());
+        EXPECT_EQ(contents(), c.after) << c.caret;
+        ASSERT_TRUE(image.undo());
+        EXPECT_EQ(contents(), start) << c.caret;
     }
+}
+
+// The history keeps a paste's old bytes only; its new ones stay the image's until
+// the step is undone, also when a byte written in the same step changed them.
+TEST(ByteText, PastedBytesAreTakenFromTheImageWhenUndone)
+{
+    const Bytes start{0, 1, 2, 3, 4, 5};
+    ByteStore image;
+    image.load(start);
+    pasteBytes(image, placePaste(6, 1, nullptr, false, 3), ImageBytes{0xAA, 0xBB, 0xCC});
+    image.writeByte(2, 0x77);  // joins the paste's change
+    image.writeByte(4, 0x88);  // next to it
+    image.commitStep();
+    const Bytes after{0, 0xAA, 0x77, 0xCC, 0x88, 5};
+    const auto contents = [&] { return Bytes(image.bytes().begin(), image.bytes().end()); };
+    EXPECT_EQ(contents(), after);
+    EXPECT_TRUE(image.hasUnsavedChanges());
+    ASSERT_TRUE(image.undo());
+    EXPECT_EQ(contents(), start);
+    EXPECT_FALSE(image.hasUnsavedChanges());
+    ASSERT_TRUE(image.redo());
+    EXPECT_EQ(contents(), after);
+    ASSERT_TRUE(image.undo());
+    EXPECT_EQ(contents(), start);
 }

@@ -103,10 +103,12 @@ QByteArray QtClipboard::utf8() const
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return {};
-    // This program's own copy comes back as the very bytes it put there; another
-    // program's text as Qt converts it.
-    if (data->hasFormat(QStringLiteral("text/plain")))
-        return data->data(QStringLiteral("text/plain"));
+    // This program's own copy comes back as the very bytes it put there, and so
+    // does another program's UTF-8 text where it names it so. Plain text of
+    // another kind Qt converts (on X11 through a QString).
+    for (const QString& format : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")})
+        if (data->hasFormat(format))
+            return data->data(format);
     return data->text().toUtf8();
 }
 

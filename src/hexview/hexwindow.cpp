@@ -392,12 +392,12 @@ void HexWindow::jumpToDifference(bool forward)
     updateStatusBar();
 }
 
-void HexWindow::copySelection(CopyForm form)
+bool HexWindow::copySelection(CopyForm form)
 {
     const std::optional<ByteRange> selected = hexEditor->selectedRange();
     if (!selected) {
         clipboard_.setText(QString());
-        return;
+        return true;
     }
     // The text is written straight into the clipboard's bytes, on the worker of a
     // long work, while the image stands still (the progress is modal).
@@ -409,13 +409,15 @@ void HexWindow::copySelection(CopyForm form)
     });
     if (done)
         clipboard_.setUtf8(std::move(text));
+    return done;
 }
 
 void HexWindow::cutSelection()
 {
     if (!image_.insertMode() || !hexEditor->hasSelection())
         return;
-    copySelection(CopyForm::Hex);
+    if (!copySelection(CopyForm::Hex))
+        return;  // cancelled: nothing is taken out
     hexEditor->removeSelection();
     updateStatusBar();
 }

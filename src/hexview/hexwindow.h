@@ -126,9 +126,10 @@ public:
     void colorMarkedCell(int col, int row, CellColors& colors);
     // The selection's text in the form into the clipboard; without a selection an
     // empty text. Work that takes long shows its progress, and Cancel leaves the
-    // clipboard as it was.
-    void copySelection(CopyForm form);
-    // Copies the selection as hex and takes it out (insert mode).
+    // clipboard as it was (the answer is then false).
+    bool copySelection(CopyForm form);
+    // Copies the selection as hex and takes it out (insert mode); a cancelled copy
+    // takes nothing out.
     void cutSelection();
     // The clipboard's text into the column with the caret: hex digits into the hex
     // column, characters into the character column. Overwrites in overwrite mode

@@ -254,22 +254,22 @@ private slots:
         QVERIFY(!form.cutAction->isEnabled());  // nothing selected now
     }
 
-    // Copy and paste run as long work: the window hands them to its runner with a
-    // label, and Cancel (the progress answering false) leaves the clipboard and
-    // the image as they were, without a message.
+    // Copy, cut and paste run as long work: the window hands them to its runner
+    // with a label, and Cancel (the progress answering false) leaves the clipboard
+    // and the image as they were, without a message.
     void longWorkAndCancel_data()
     {
-        QTest::addColumn<bool>("copying");
+        QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("cancelled");
-        QTest::newRow("copy") << true << false;
-        QTest::newRow("copy cancelled") << true << true;
-        QTest::newRow("paste") << false << false;
-        QTest::newRow("paste cancelled") << false << true;
+        for (const char* action : {"copy", "cut", "paste"}) {
+            QTest::addRow("%s", action) << action << false;
+            QTest::addRow("%s cancelled", action) << action << true;
+        }
     }
 
     void longWorkAndCancel()
     {
-        QFETCH(bool, copying);
+        QFETCH(QString, action);
         QFETCH(bool, cancelled);
 
         HexWindow& form = makeWindow(16);
@@ -284,22 +284,27 @@ private slots:
         QSignalSpy changed(form.hexEditor, &HexEditor::changed);
         const std::vector<std::uint8_t> before = sorvane::test::contents(image_);
         form.hexEditor->moveCaret(2, CaretOrigin::Start);
-        if (copying) {
-            form.hexEditor->setSelection(2, 5);
-            form.copyAsCArrayAction->trigger();
-            QCOMPARE(labels, QStringList{"Copying 4 bytes..."});
-            QCOMPARE(clipboard_.texts, cancelled ? std::vector<QString>{} : std::vector<QString>{"0x02, 0x03, 0x04, 0x05"});
-        } else {
+        if (action == "paste") {
             clipboard_.texts = {"AA BB"};
             form.pasteAction->trigger();
             QCOMPARE(labels, QStringList{"Reading the pasted text..."});
             QCOMPARE(image_.readByte(2), cancelled ? 2 : 0xAA);
-            QCOMPARE(changed.count(), cancelled ? 0 : 1);
-            if (cancelled)
-                QCOMPARE(sorvane::test::contents(image_), before);
+        } else {
+            if (action == "cut")
+                QTest::keyClick(form.hexEditor, Qt::Key_Insert);
+            form.hexEditor->setSelection(2, 5);
+            form.updateStatusBar();  // Cut is enabled with a selection in insert mode
+            (action == "cut" ? form.cutAction : form.copyAsCArrayAction)->trigger();
+            QCOMPARE(labels, QStringList{"Copying 4 bytes..."});
+            const QString copied = action == "cut" ? "02030405" : "0x02, 0x03, 0x04, 0x05";
+            QCOMPARE(clipboard_.texts, cancelled ? std::vector<QString>{} : std::vector<QString>{copied});
         }
+        const bool edits = action != "copy" && !cancelled;
+        QCOMPARE(changed.count(), edits ? 1 : 0);
+        QCOMPARE(image_.canUndo(), edits);
+        if (!edits)
+            QCOMPARE(sorvane::test::contents(image_), before);
         QVERIFY(prompts.questions.empty());
-        QCOMPARE(image_.canUndo(), !copying && !cancelled);
     }
 
     // The system clipboard takes the copied text's bytes as they are and gives the

@@ -402,9 +402,10 @@ bool HexWindow::copySelection(CopyForm form)
     // The text is written straight into the clipboard's bytes, on the worker of a
     // long work, while the image stands still (the progress is modal).
     const BytePieces bytes = piecesOf(image_, *selected);
-    QByteArray text(static_cast<qsizetype>(textLength(bytes, form)), Qt::Uninitialized);
+    QByteArray text;
     bool done = false;
     longWork_(this, QStringLiteral("Copying %1...").arg(byteCountText(selected->count)), [&](const Progress& progress) {
+        text = QByteArray(static_cast<qsizetype>(textLength(bytes, form)), Qt::Uninitialized);
         done = formatInto(bytes, form, std::span<char>(text.data(), static_cast<std::size_t>(text.size())), progress);
     });
     if (done)

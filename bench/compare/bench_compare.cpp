@@ -1,7 +1,8 @@
 // Comparing the image with another one in the window, two 256 MiB images that
 // differ in 4096 scattered places (and a 128 KiB pair beside them):
 // - Compare With... until the table is filled, beside its floor: reading the
-//   second file and one memcmp of the two images (at most 2x the floor);
+//   second file and one memcmp of the two images (at most 1.5x the floor), both
+//   in wall time, the reading thread included;
 // - Alt+Down to the next difference, the view drawn (under a frame, 16 ms);
 // - the table's update after one typed byte and after one clock pick (16 ms).
 
@@ -13,7 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -99,27 +103,51 @@ Fixture& fixture(const benchmark::State& state, bool comparing)
     return *f;
 }
 
-// The floor: the second file read whole, and one memcmp of the two images.
+// The floor: the second file read whole, and memcmp over every byte of the two
+// images (a block at a time: one memcmp of the whole would stop at the first
+// difference, a few KiB in).
+void readAndMemcmp(Fixture& f)
+{
+    const std::span<const std::uint8_t> mine = f.image.bytes();
+    constexpr std::size_t block = 64 * 1024;
+    const sorvane::ReadResult read = sorvane::readImageFile(f.otherPath.toStdString());
+    int differing = 0;
+    for (std::size_t at = 0; at < mine.size(); at += block)
+        differing += std::memcmp(mine.data() + at, read.bytes.data() + at, std::min(block, mine.size() - at)) != 0;
+    benchmark::DoNotOptimize(differing);
+}
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_ReadAndMemcmpFloor(benchmark::State& state)
 {
     Fixture& f = fixture(state, false);
-    const std::span<const std::uint8_t> mine = f.image.bytes();
-    for (auto _ : state) {
-        const sorvane::ReadResult read = sorvane::readImageFile(f.otherPath.toStdString());
-        benchmark::DoNotOptimize(std::memcmp(mine.data(), read.bytes.data(), mine.size()));
-    }
+    for (auto _ : state)
+        readAndMemcmp(f);
 }
 
 // Compare With... the other file: read, compared, the rows listed, the window shown.
+// Each run is followed by one of the floor, so that x_floor compares the two
+// under the same load of the machine.
 void BM_CompareWith(benchmark::State& state)
 {
     Fixture& f = fixture(state, false);
+    double compared = 0;
+    double floor = 0;
     for (auto _ : state) {
-        f.compare();
+        compared += secondsOf([&] { f.compare(); });
         state.PauseTiming();
         f.endCompare();
+        floor += secondsOf([&] { readAndMemcmp(f); });
         state.ResumeTiming();
     }
+    state.counters["floor_ms"] = floor * 1e3 / static_cast<double>(state.iterations());
+    state.counters["x_floor"] = compared / floor;
 }
 
 // Alt+Down in the hex window: the caret to the next differing byte, the view drawn.
@@ -174,8 +202,8 @@ void BM_PickClockWhileComparing(benchmark::State& state)
 constexpr Pos kib128 = 128 * 1024;
 constexpr Pos mib256 = 256 * 1024 * 1024;
 
-BENCHMARK(BM_ReadAndMemcmpFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareWith)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndMemcmpFloor)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompareWith)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NextDifference)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeByteWhileComparing)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickClockWhileComparing)->Arg(kib128)->Arg(mib256)->Unit(benchmark::kMillisecond);

@@ -258,21 +258,35 @@ ImageComparison::ImageComparison(const ByteStore& image, const ByteStore& other)
     compareAll();
 }
 
-void ImageComparison::compareBetween(Pos from, Pos to, std::vector<ChangedRange>& into) const
+namespace {
+
+// The image's bytes [from, to) against the other image's, of which `theirs` holds
+// those from position `theirsAt` on (at least up to `to`). The image's bytes are
+// read as they lie, on both sides of the gap: nothing is moved.
+void compareWithImage(const ByteStore& image, Pos from, Pos to, std::span<const std::uint8_t> theirs, Pos theirsAt,
+                      Pos length, std::vector<ChangedRange>& into)
 {
-    const Pos length = image_.byteCount() == other_.byteCount() ? image_.byteCount() : 0;
-    const std::span<const std::uint8_t> theirs = other_.bytes();
     Pos start = 0;
-    // This image's bytes as they lie, on both sides of the gap: nothing is moved.
-    for (const std::span<const std::uint8_t> piece : image_.pieces()) {
+    for (const std::span<const std::uint8_t> piece : image.pieces()) {
         const Pos end = start + static_cast<Pos>(piece.size());
         const Pos a = std::max(from, start);
         const Pos b = std::min(to, end);
         if (a < b)
             appendChangedRanges(into, piece.subspan(static_cast<std::size_t>(a - start), static_cast<std::size_t>(b - a)),
-                                theirs.subspan(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)), a, length);
+                                theirs.subspan(static_cast<std::size_t>(a - theirsAt), static_cast<std::size_t>(b - a)), a,
+                                length);
         start = end;
     }
+}
+
+// The length whose last byte is the checksum byte: none unless both are as long.
+Pos checksumLength(Pos a, std::int64_t b) { return a == b ? a : 0; }
+
+}  // namespace
+
+void ImageComparison::compareBetween(Pos from, Pos to, std::vector<ChangedRange>& into) const
+{
+    compareWithImage(image_, from, to, other_.bytes(), 0, checksumLength(image_.byteCount(), other_.byteCount()), into);
 }
 
 void ImageComparison::compareAll()
@@ -280,6 +294,12 @@ void ImageComparison::compareAll()
     ranges_.clear();
     comparedLength_ = image_.byteCount();
     compareBetween(0, std::min(image_.byteCount(), other_.byteCount()), ranges_);
+}
+
+void ImageComparison::adopt(std::vector<ChangedRange> ranges)
+{
+    ranges_ = std::move(ranges);
+    comparedLength_ = image_.byteCount();
 }
 
 void ImageComparison::follow(ByteRange written)
@@ -350,6 +370,33 @@ std::optional<Pos> ImageComparison::previousDifference(Pos pos) const
     if (next == ranges_.begin())
         return std::nullopt;
     return std::prev(next)->first;
+}
+
+void ComparisonWhileReading::add(std::size_t at, std::span<const std::uint8_t> piece, std::int64_t total)
+{
+    if (total < 0 || at != static_cast<std::size_t>(compared_))
+        return;
+    length_ = checksumLength(image_.byteCount(), total);
+    const auto shared = static_cast<Pos>(std::min<std::int64_t>(image_.byteCount(), total));
+    const auto to = static_cast<Pos>(std::min<std::int64_t>(shared, static_cast<std::int64_t>(at + piece.size())));
+    if (to <= compared_)
+        return;
+    compareWithImage(image_, compared_, to, piece, compared_, length_, ranges_);
+    compared_ = to;
+}
+
+std::vector<ChangedRange> ComparisonWhileReading::finish(std::span<const std::uint8_t> other)
+{
+    const Pos length = checksumLength(image_.byteCount(), static_cast<std::int64_t>(other.size()));
+    if (length != length_) {  // the length was not what the pieces said: all again
+        ranges_.clear();
+        compared_ = 0;
+    }
+    const Pos shared = std::min(image_.byteCount(), static_cast<Pos>(other.size()));
+    if (compared_ < shared)
+        compareWithImage(image_, compared_, shared, other, 0, length, ranges_);
+    compared_ = shared;
+    return std::move(ranges_);
 }
 
 }  // namespace sorvane

@@ -78,6 +78,10 @@ public:
     // are compared again; a change of length compares everything.
     void follow(ByteRange written);
 
+    // The ranges a comparison made while the other image was read (see
+    // ComparisonWhileReading), in place of compareAll().
+    void adopt(std::vector<ChangedRange> ranges);
+
     const std::vector<ChangedRange>& ranges() const { return ranges_; }
     std::vector<ComparisonRow> rows() const { return comparisonRows(image_, other_, ranges_); }
 
@@ -100,6 +104,27 @@ private:
     const ByteStore& other_;
     std::vector<ChangedRange> ranges_;
     Pos comparedLength_ = 0;
+};
+
+// The comparison of the image with another one made while the other one is read:
+// each piece is compared with the image's bytes as it comes in, while it is still
+// in the cache, on the reading thread (the image must not change meanwhile).
+class ComparisonWhileReading {
+public:
+    explicit ComparisonWhileReading(const ByteStore& image) : image_(image) {}
+
+    // A piece of the other image: its bytes from position `at` on, of an image
+    // `total` bytes long (-1 while that is not known, and then it waits for finish()).
+    void add(std::size_t at, std::span<const std::uint8_t> piece, std::int64_t total);
+    // The differing ranges over the length both images share, once the whole
+    // other image is in; what was not compared on the way is compared now.
+    std::vector<ChangedRange> finish(std::span<const std::uint8_t> other);
+
+private:
+    const ByteStore& image_;
+    std::vector<ChangedRange> ranges_;
+    Pos compared_ = 0;  // the bytes before it are compared
+    Pos length_ = 0;    // the length the checksum byte was taken from (0: none)
 };
 
 }  // namespace sorvane

@@ -1,6 +1,8 @@
 #include "fields/imagediff.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -42,6 +44,33 @@ void addRun(std::vector<ChangedRange>& ranges, Pos first, Pos last, Pos length)
     }
 }
 
+// The first position from i on (below n) where x and y differ, n when none does:
+// equal blocks are passed over with memcmp, the block that differs eight bytes at a time.
+std::size_t firstDifference(const std::uint8_t* x, const std::uint8_t* y, std::size_t i, std::size_t n)
+{
+    while (i < n) {
+        const std::size_t blockEnd = std::min(n, i + skipBlock);
+        if (std::memcmp(x + i, y + i, blockEnd - i) == 0) {
+            i = blockEnd;
+            continue;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + sizeof(std::uint64_t) <= blockEnd; i += sizeof(std::uint64_t)) {
+                std::uint64_t u = 0;
+                std::uint64_t v = 0;
+                std::memcpy(&u, x + i, sizeof u);
+                std::memcpy(&v, y + i, sizeof v);
+                if (u != v)
+                    return i + static_cast<std::size_t>(std::countr_zero(u ^ v)) / 8;
+            }
+        }
+        for (; i < blockEnd; ++i)
+            if (x[i] != y[i])
+                return i;
+    }
+    return n;
+}
+
 }  // namespace
 
 void appendChangedRanges(std::vector<ChangedRange>& ranges, std::span<const std::uint8_t> a,
@@ -50,21 +79,12 @@ void appendChangedRanges(std::vector<ChangedRange>& ranges, std::span<const std:
     const std::size_t n = std::min(a.size(), b.size());
     const std::uint8_t* x = a.data();
     const std::uint8_t* y = b.data();
-    for (std::size_t i = 0; i < n;) {
-        const std::size_t blockEnd = std::min(n, i + skipBlock);
-        if (std::memcmp(x + i, y + i, blockEnd - i) == 0) {
-            i = blockEnd;
-            continue;
-        }
-        for (; i < blockEnd; ++i) {
-            if (x[i] == y[i])
-                continue;
-            std::size_t j = i + 1;
-            while (j < n && x[j] != y[j])
-                ++j;
-            addRun(ranges, offset + static_cast<Pos>(i), offset + static_cast<Pos>(j - 1), length);
-            i = j;
-        }
+    for (std::size_t i = firstDifference(x, y, 0, n); i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && x[j] != y[j])
+            ++j;
+        addRun(ranges, offset + static_cast<Pos>(i), offset + static_cast<Pos>(j - 1), length);
+        i = firstDifference(x, y, j, n);
     }
 }
 

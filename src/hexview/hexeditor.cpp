@@ -222,15 +222,11 @@ std::string HexEditor::selectedBytesAsText() const
     return readChars(store_, selectionStart(), selection_.count(caret_.position()));
 }
 
-std::string HexEditor::selectedBytesAs(CopyForm form) const
+std::optional<ByteRange> HexEditor::selectedRange() const
 {
     if (!hasSelection() || store_.empty())
-        return {};
-    const Pos start = selectionStart();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(selection_.count(caret_.position())));
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = store_.readByte(start + static_cast<Pos>(i));
-    return formatBytes(bytes, form);
+        return std::nullopt;
+    return ByteRange{selectionStart(), selection_.count(caret_.position())};
 }
 
 void HexEditor::selectAll()
@@ -246,10 +242,11 @@ PastePlace HexEditor::placePaste(std::size_t count) const
                                store_.insertMode(), count);
 }
 
-void HexEditor::paste(const PastePlace& place, std::span<const std::uint8_t> bytes)
+void HexEditor::paste(const PastePlace& place, ImageBytes bytes)
 {
-    pasteBytes(store_, place, bytes);
-    finishEdit(qint64{place.pos} + static_cast<qint64>(bytes.size()));
+    const qint64 caretAfter = qint64{place.pos} + static_cast<qint64>(bytes.size());
+    pasteBytes(store_, place, std::move(bytes));
+    finishEdit(caretAfter);
 }
 
 Pos HexEditor::cellToPosition(int col, int row) const { return geometry().cellToPosition(col, row); }

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "hexview/hexcaret.h"
@@ -83,8 +84,8 @@ public:
     bool isSelected(Pos pos) const { return selection_.contains(pos, caret_.position()); }
     std::string selectedBytesAsHex() const;
     std::string selectedBytesAsText() const;  // one char per byte, unconverted
-    // The selected bytes in one of the "Copy As" forms (UTF-8); empty without a selection.
-    std::string selectedBytesAs(CopyForm form) const;
+    // The selected bytes; none without a selection or in an empty image.
+    std::optional<ByteRange> selectedRange() const;
     // Selects every byte; nothing in an empty image.
     void selectAll();
     // Takes the selected bytes out (insert mode only; the length may not change
@@ -95,7 +96,7 @@ public:
     PastePlace placePaste(std::size_t count) const;
     // Writes pasted bytes where `place` says (placePaste's answer, not too long)
     // and puts the caret after them. One edit: `changed` is emitted once.
-    void paste(const PastePlace& place, std::span<const std::uint8_t> bytes);
+    void paste(const PastePlace& place, ImageBytes bytes);
 
     Pos cellToPosition(int col, int row) const;
     QString positionText(Pos pos) const;

@@ -1,6 +1,7 @@
 #include "hexview/hexwindow.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -17,6 +18,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "fields/comparison.h"
 #include "fields/valueinspector.h"
@@ -24,6 +28,7 @@
 #include "hexview/valueinspectorview.h"
 #include "image/imageops.h"
 #include "mainwindow/placement.h"
+#include "mainwindow/longwork.h"
 #include "services/services.h"
 
 namespace sorvane {
@@ -69,7 +74,7 @@ QString bytesPerRowText(int choice)
 }  // namespace
 
 HexWindow::HexWindow(ByteStore& image, Clipboard& clipboard, Messages& messages, QWidget* parent)
-    : QWidget(parent, Qt::Window), image_(image), clipboard_(clipboard), messages_(messages)
+    : QWidget(parent, Qt::Window), image_(image), clipboard_(clipboard), messages_(messages), longWork_(runWithProgress)
 {
     setWindowTitle(QStringLiteral("HexView"));
 
@@ -150,12 +155,10 @@ void HexWindow::buildContextMenu()
 
     // Editing: the selection and the clipboard.
     cutAction = addItem(contextMenu, QStringLiteral("Cut"), QKeySequence::Cut, std::mem_fn(&HexWindow::cutSelection));
-    copyAsHexAction = addItem(contextMenu, QStringLiteral("Copy as HEX"), QKeySequence::Copy,
-                              std::mem_fn(&HexWindow::copySelectionAsHex));
-    copyAsAsciiAction =
-        addItem(contextMenu, QStringLiteral("Copy as ASCII"), {}, std::mem_fn(&HexWindow::copySelectionAsAscii));
+    const auto copyAs = [](CopyForm form) { return [form](HexWindow* w) { w->copySelection(form); }; };
+    copyAsHexAction = addItem(contextMenu, QStringLiteral("Copy as HEX"), QKeySequence::Copy, copyAs(CopyForm::Hex));
+    copyAsAsciiAction = addItem(contextMenu, QStringLiteral("Copy as ASCII"), {}, copyAs(CopyForm::Characters));
     copyAsMenu = contextMenu->addMenu(QStringLiteral("Copy As"));
-    const auto copyAs = [](CopyForm form) { return [form](HexWindow* w) { w->copySelectionAs(form); }; };
     copyAsSpacedHexAction = addItem(copyAsMenu, QStringLiteral("Hex with Spaces"), {}, copyAs(CopyForm::SpacedHex));
     copyAsCArrayAction = addItem(copyAsMenu, QStringLiteral("C Array"), {}, copyAs(CopyForm::CArray));
     copyAsPlainTextAction = addItem(copyAsMenu, QStringLiteral("Plain Text"), {}, copyAs(CopyForm::PlainText));
@@ -422,26 +425,33 @@ void HexWindow::jumpToDifference(bool forward)
     updateStatusBar();
 }
 
-void HexWindow::copyText(const std::string& text)
+bool HexWindow::copySelection(CopyForm form)
 {
-    // The clipboard takes plain text, which ends at the first zero byte.
-    clipboard_.setText(fromImageText(text.substr(0, text.find('\0'))));
-}
-
-void HexWindow::copySelectionAsHex() { copyText(hexEditor->selectedBytesAsHex()); }
-
-void HexWindow::copySelectionAsAscii() { copyText(hexEditor->selectedBytesAsText()); }
-
-void HexWindow::copySelectionAs(CopyForm form)
-{
-    clipboard_.setText(QString::fromStdString(hexEditor->selectedBytesAs(form)));
+    const std::optional<ByteRange> selected = hexEditor->selectedRange();
+    if (!selected) {
+        clipboard_.setText(QString());
+        return true;
+    }
+    // The text is written straight into the clipboard's bytes, on the worker of a
+    // long work, while the image stands still (the progress is modal).
+    const BytePieces bytes = piecesOf(image_, *selected);
+    QByteArray text;
+    bool done = false;
+    longWork_(this, QStringLiteral("Copying %1...").arg(byteCountText(selected->count)), [&](const Progress& progress) {
+        text = QByteArray(static_cast<qsizetype>(textLength(bytes, form)), Qt::Uninitialized);
+        done = formatInto(bytes, form, std::span<char>(text.data(), static_cast<std::size_t>(text.size())), progress);
+    });
+    if (done)
+        clipboard_.setUtf8(std::move(text));
+    return done;
 }
 
 void HexWindow::cutSelection()
 {
     if (!image_.insertMode() || !hexEditor->hasSelection())
         return;
-    copySelectionAsHex();
+    if (!copySelection(CopyForm::Hex))
+        return;  // cancelled: nothing is taken out
     hexEditor->removeSelection();
     updateStatusBar();
 }
@@ -450,20 +460,28 @@ void HexWindow::paste()
 {
     if (!hexEditor->isEnabled())
         return;
-    const std::string text = clipboard_.text().toStdString();
-    if (text.empty()) {
+    const QByteArray text = clipboard_.utf8();
+    if (text.isEmpty()) {
         tell(QStringLiteral("Nothing to paste: the clipboard holds no text."));
         return;
     }
-    const PastedBytes pasted = hexEditor->charColumnActive() ? parsePastedText(text) : parsePastedHex(text);
+    const std::string_view utf8(text.constData(), static_cast<std::size_t>(text.size()));
+    const bool characters = hexEditor->charColumnActive();
+    PastedBytes pasted;
+    longWork_(this, QStringLiteral("Reading the pasted text..."), [&](const Progress& progress) {
+        pasted = characters ? parsePastedText(utf8, progress) : parsePastedHex(utf8, progress);
+    });
+    if (pasted.cancelled)
+        return;  // the user's own choice: nothing to tell, nothing written
     if (!pasted.ok()) {
         tell(QString::fromStdString(pasted.error));
         return;
     }
-    const PastePlace place = hexEditor->placePaste(pasted.bytes.size());
-    if (!acceptPastePlace(place, pasted.bytes.size()))
+    const std::size_t count = pasted.bytes.size();
+    const PastePlace place = hexEditor->placePaste(count);
+    if (!acceptPastePlace(place, count))
         return;
-    hexEditor->paste(place, pasted.bytes);
+    hexEditor->paste(place, std::move(pasted.bytes));
     updateStatusBar();
 }
 

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "hexview/hexeditor.h"
 #include "image/bytestore.h"
+#include "image/fileio.h"
 #include "image/messages.h"
 #include "search/hitmarks.h"
 
@@ -125,16 +127,24 @@ public:
     void updateModeAndSelection();
     // Colours a marked byte's cells; other cells keep the control's colours.
     void colorMarkedCell(int col, int row, CellColors& colors);
-    void copySelectionAsHex();
-    void copySelectionAsAscii();
-    void copySelectionAs(CopyForm form);
-    // Copies the selection as hex and takes it out (insert mode).
+    // The selection's text in the form into the clipboard; without a selection an
+    // empty text. Work that takes long shows its progress, and Cancel leaves the
+    // clipboard as it was (the answer is then false).
+    bool copySelection(CopyForm form);
+    // Copies the selection as hex and takes it out (insert mode); a cancelled copy
+    // takes nothing out.
     void cutSelection();
     // The clipboard's text into the column with the caret: hex digits into the hex
     // column, characters into the character column. Overwrites in overwrite mode
     // (asking before the image grows), inserts in insert mode; text that does not
-    // fit the column is refused with a message and changes nothing.
+    // fit the column is refused with a message and changes nothing. Reading a long
+    // text shows its progress, and Cancel leaves the image as it was.
     void paste();
+    // Runs work that may take long (a large copy or paste) on a worker thread, on
+    // runWithProgress's terms: the progress with Cancel once it takes a while.
+    using LongWork = std::function<void(QWidget* parent, const QString& label,
+                                        const std::function<void(const Progress&)>& work)>;
+    void setLongWork(LongWork run) { longWork_ = std::move(run); }
     void showSearch();
     // Asks for an offset (hex with 0x, or decimal; after + or - counted from the
     // caret), moves the caret there and brings its row to the middle of the view.
@@ -169,7 +179,6 @@ private:
     bool acceptPastePlace(const PastePlace& place, std::size_t count);
     void buildInspector();
     void buildViewMenu();
-    void copyText(const std::string& text);
     // A message in a box over this window.
     void tell(const QString& text);
 
@@ -178,6 +187,7 @@ private:
     Clipboard& clipboard_;
     Messages& messages_;
     Prompts* prompts_ = nullptr;
+    LongWork longWork_;
     ByteRange fieldRange_;
     HitMarks hitMarks_;
     const ImageComparison* comparison_ = nullptr;

@@ -31,7 +31,9 @@ void ByteStore::writeByte(Pos pos, std::uint8_t b) { overwrite(pos, std::span<co
 
 void ByteStore::writeBytes(Pos pos, std::span<const std::uint8_t> data) { overwrite(pos, data, Record::Yes); }
 
-void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record record)
+void ByteStore::writeBytes(Pos pos, ImageBytes&& data) { overwrite(pos, data, Record::Yes, &data); }
+
+void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record record, ImageBytes* kept)
 {
     if (!holds(pos, static_cast<Pos>(data.size())))
         throw std::out_of_range("write outside the image");
@@ -41,29 +43,46 @@ void ByteStore::overwrite(Pos pos, std::span<const std::uint8_t> data, Record re
         return;
     const std::span<const std::uint8_t> old(at, data.size());
     files_.keep(bytes_, p, data.size());
-    if (record == Record::Yes)
+    if (record == Record::Yes && !kept)
         history_.record(pos, old, data);
     files_.countOverwrite(bytes_, p, old, data);
     if (sum_)
         *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumOfBytes(std::span<const std::uint8_t>(at, data.size())));
-    std::memcpy(at, data.data(), data.size());
+    if (kept) {
+        // The image and `kept` trade bytes: the history keeps the old ones in the
+        // buffer handed over, and finds the new ones in the image (no copy at all).
+        std::swap_ranges(at, at + data.size(), kept->begin());
+        if (record == Record::Yes)
+            history_.recordInImage(pos, std::move(*kept));
+    } else {
+        std::memcpy(at, data.data(), data.size());
+    }
     marks_.written(p, p + data.size());
     noteWritten(p, p + data.size());
 }
 
 // Replaces count bytes at pos by data: the bytes after them move. The caller
 // brings marks and the unsaved count up to date and tells the observer.
-void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record)
+void ByteStore::replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record, ImageBytes* kept)
 {
     const auto p = static_cast<std::size_t>(pos);
     const auto n = static_cast<std::size_t>(count);
     files_.detach(bytes_);
-    if (record == Record::Yes)
-        history_.record(pos, std::span<const std::uint8_t>(bytes_.piece(p, n), n), data);
+    ImageBytes removed;
+    if (record == Record::Yes) {
+        const std::uint8_t* gone = bytes_.piece(p, n);
+        if (kept)
+            removed.assign(gone, gone + n);
+        else
+            history_.record(pos, std::span<const std::uint8_t>(gone, n), data);
+    }
     if (sum_)
         *sum_ = static_cast<std::uint8_t>(*sum_ + sumOfBytes(data) - sumBetween(p, p + n));
     bytes_.replace(p, n, data);
     noteWritten(p, SIZE_MAX);
+    // Last: `data` is a view of `kept`, which the history takes.
+    if (record == Record::Yes && kept)
+        history_.record(pos, std::move(removed), std::move(*kept));
 }
 
 // The bytes from `from` on are about to move: the unsaved count keeps the ones before.
@@ -114,6 +133,23 @@ void ByteStore::insertBytes(Pos pos, std::span<const std::uint8_t> data)
         replace(pos, 0, copy, Record::Yes);
     }
     afterMove(from);
+}
+
+void ByteStore::replaceBytes(Pos pos, Pos count, ImageBytes&& data)
+{
+    if (!holds(pos, count))
+        throw std::out_of_range("replace range outside the image");
+    const auto from = static_cast<std::size_t>(pos);
+    beforeMove(from);
+    replace(pos, count, data, Record::Yes, &data);
+    afterMove(from);
+}
+
+void ByteStore::setBytesChanged(ByteRange range)
+{
+    const Pos from = std::clamp<Pos>(range.pos, 0, byteCount());
+    const auto to = static_cast<Pos>(std::clamp<std::int64_t>(std::int64_t{range.pos} + range.count, from, byteCount()));
+    marks_.setRange(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
 }
 
 void ByteStore::removeBytes(Pos pos, Pos count)
@@ -248,7 +284,7 @@ std::optional<ByteRange> ByteStore::undo() { return applyStep(history_.takeUndo(
 
 std::optional<ByteRange> ByteStore::redo() { return applyStep(history_.takeRedo(), false); }
 
-std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
+std::optional<ByteRange> ByteStore::applyStep(Step* step, bool backwards)
 {
     if (!step)
         return std::nullopt;
@@ -259,7 +295,13 @@ std::optional<ByteRange> ByteStore::applyStep(const Step* step, bool backwards)
     if (moves)
         beforeMove(static_cast<std::size_t>(from));
     Pos to = 0;
-    auto apply = [&](const Change& c) {
+    auto apply = [&](Change& c) {
+        if (backwards && c.insertedInImage) {
+            // The new bytes are the image's: kept now, before the old ones come back.
+            const std::uint8_t* now = bytes_.piece(static_cast<std::size_t>(c.pos), c.removed.size());
+            c.inserted.assign(now, now + c.removed.size());
+            c.insertedInImage = false;
+        }
         const auto& gone = backwards ? c.inserted : c.removed;
         const auto& back = backwards ? c.removed : c.inserted;
         if (c.overwrite())

@@ -78,6 +78,9 @@ public:
     // The same for a run of bytes written as one value (an ID): when any of them
     // changes, the history records the whole run.
     void writeBytes(Pos pos, std::span<const std::uint8_t> data);
+    // The same for bytes handed over (a paste): the image and `data` trade their
+    // bytes, and the history keeps the old ones in it; nothing is copied.
+    void writeBytes(Pos pos, ImageBytes&& data);
 
     // Cuts the end or appends zero bytes; marks at n and above are dropped.
     // Recorded into the open history step.
@@ -92,6 +95,8 @@ public:
     // Changed marks. No mark is reported while insert mode is on.
     bool isByteChanged(Pos pos) const;
     void setByteChanged(Pos pos, bool flag);
+    // Sets the marks of the bytes in the range (a paste is drawn as typed bytes are).
+    void setBytesChanged(ByteRange range);
     bool anyMarked() const { return !insertMode_ && marks_.count() > 0; }
 
     bool insertMode() const { return insertMode_; }
@@ -142,6 +147,9 @@ public:
     // pos has moved. Both are recorded into the open history step.
     void insertBytes(Pos pos, std::span<const std::uint8_t> data);
     void removeBytes(Pos pos, Pos count);
+    // Takes `count` bytes at pos out and puts `data` in their place: one change of
+    // the history, which keeps `data` itself. Recorded into the open history step.
+    void replaceBytes(Pos pos, Pos count, ImageBytes&& data);
 
     // The whole image as one buffer, valid until the next change. It closes the
     // gap left by inserts and removals (a move of the bytes after it), so readers
@@ -209,11 +217,11 @@ public:
 private:
     enum class Record { Yes, No };
 
-    void overwrite(Pos pos, std::span<const std::uint8_t> data, Record record);
-    void replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record);
+    void overwrite(Pos pos, std::span<const std::uint8_t> data, Record record, ImageBytes* kept = nullptr);
+    void replace(Pos pos, Pos count, std::span<const std::uint8_t> data, Record record, ImageBytes* kept = nullptr);
     void beforeMove(std::size_t from);
     void afterMove(std::size_t from);
-    std::optional<ByteRange> applyStep(const Step* step, bool backwards);
+    std::optional<ByteRange> applyStep(Step* step, bool backwards);
     void settleUnsaved();
     void rememberUnsaved() { files_.remember(history_.state()); }
     void tellObserver();

@@ -36,6 +36,19 @@ void ChangedMarks::set(std::size_t p, bool flag)
     written(p, p + 1);  // the next refresh sets it by the comparison again
 }
 
+void ChangedMarks::setRange(std::size_t from, std::size_t to)
+{
+    for (std::size_t p = from; p < to;) {
+        const std::size_t word = p / wordBits;
+        const std::size_t end = std::min(to, (word + 1) * wordBits);
+        const std::size_t bits = end - p;
+        const std::uint64_t mask = (bits == wordBits ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1) << (p % wordBits);
+        setWord(word, words_[word] | mask);
+        p = end;
+    }
+    written(from, to);  // the next refresh sets them by the comparison again
+}
+
 void ChangedMarks::written(std::size_t from, std::size_t to)
 {
     if (from >= compareFrom_)

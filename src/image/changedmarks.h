@@ -55,6 +55,8 @@ public:
     bool test(std::size_t p) const { return (words_[p / wordBits] >> (p % wordBits)) & 1U; }
     // Sets or clears one mark by hand; the next refresh compares the byte again.
     void set(std::size_t p, bool flag);
+    // Sets the marks of [from, to) by hand, a word at a time.
+    void setRange(std::size_t from, std::size_t to);
     // How many marks are set.
     std::size_t count() const { return count_; }
 

@@ -92,8 +92,11 @@ struct ReadResult {
 // why. A file of 2 GiB or more is refused, also one whose size is not known in
 // advance, as soon as it has given more. A lock taken on a file that a save then
 // replaced under its name is let go, and the new file is read.
+// `onPiece`, when given, sees each piece as it comes in, on the reading thread: its
+// position in the file, its bytes and the file's size (-1 while not known).
+using PieceRead = std::function<void(std::size_t at, std::span<const std::uint8_t> piece, std::int64_t total)>;
 ReadResult readImageFile(const std::string& fileName, const Progress& progress = {},
-                         ReadLock lock = ReadLock::TryOnce);
+                         ReadLock lock = ReadLock::TryOnce, const PieceRead& onPiece = {});
 
 // Whether a save first keeps the file it writes over as it was, beside it as
 // NAME.bak (see writeFileAtomically).

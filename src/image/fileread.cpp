@@ -94,7 +94,8 @@ std::optional<std::string> readPieces(int fd, ImageBytes& bytes, std::size_t& go
     return std::nullopt;
 }
 
-ReadResult readImageFile(const std::string& fileName, const Progress& progress, ReadLock lock)
+ReadResult readImageFile(const std::string& fileName, const Progress& progress, ReadLock lock,
+                         const PieceRead& onPiece)
 {
     ReadResult result;
     // Another program holding a lock on the file means it is in use, or saving it
@@ -137,9 +138,15 @@ ReadResult readImageFile(const std::string& fileName, const Progress& progress, 
     if (!sized(static_cast<std::size_t>(sizeKnown ? st.st_size : unknownSizeChunk)))
         return result;
     std::size_t got = 0;
+    std::size_t seen = 0;  // the pieces before it were shown to onPiece
+    const Progress reading = !onPiece ? progress : [&](std::int64_t done, std::int64_t all) {
+        onPiece(seen, std::span<const std::uint8_t>(bytes.data() + seen, static_cast<std::size_t>(done) - seen), all);
+        seen = static_cast<std::size_t>(done);
+        return !progress || progress(done, all);
+    };
     for (;;) {
         bool ended = false;
-        if (auto error = readPieces(fd.get(), bytes, got, total, progress, ended)) {
+        if (auto error = readPieces(fd.get(), bytes, got, total, reading, ended)) {
             result.cancelled = *error == readCancelledText;
             result.error = result.cancelled ? *error : "Error reading " + fileName + ": " + *error;
             return result;

@@ -6,6 +6,19 @@
 
 namespace sorvane {
 
+namespace {
+
+// How many of the n bytes differ, 64 at a time.
+std::size_t differingCount(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; i += markWordBytes)
+        count += bitCount(differingBits(a + i, b + i, std::min(markWordBytes, n - i)));
+    return count;
+}
+
+}  // namespace
+
 void FileSnapshots::load(std::size_t n)
 {
     reference_.reset(n);
@@ -45,15 +58,21 @@ void FileSnapshots::detach(const GapBuffer& live)
         saved_.detach(liveFor(saved_, live));
 }
 
-void FileSnapshots::countOverwrite(const GapBuffer& live, std::size_t pos, std::span<const std::uint8_t> old,
+void FileSnapshots::countOverwrite(const GapBuffer&, std::size_t pos, std::span<const std::uint8_t> old,
                                    std::span<const std::uint8_t> data)
 {
     const Snapshot& file = saved();
     const std::size_t counted = std::min(unsavedFrom_, file.size());
-    for (std::size_t i = 0; i < data.size() && pos + i < counted; ++i) {
-        const std::uint8_t was = byteOf(file, live, pos + i);
-        unsavedCount_ -= old[i] != was;
-        unsavedCount_ += data[i] != was;
+    const std::size_t n = pos < counted ? std::min(data.size(), counted - pos) : 0;
+    // A page at a time: the saved bytes are a kept page, or else still the live
+    // ones, which `old` holds.
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = std::min(n, i + Snapshot::pageSize - (pos + i) % Snapshot::pageSize);
+        const std::uint8_t* kept = file.pageFrom(pos + i);
+        const std::uint8_t* was = kept ? kept : old.data() + i;
+        const std::size_t gone = kept ? differingCount(old.data() + i, was, end - i) : 0;
+        unsavedCount_ = unsavedCount_ + differingCount(data.data() + i, was, end - i) - gone;
+        i = end;
     }
 }
 

@@ -13,7 +13,7 @@ constexpr std::size_t mergeSearchDepth = 64;
 bool sameRun(const Step& first, const Step& second)
 {
     return first.size() == 1 && second.size() == 1 && first.front().overwrite() && second.front().overwrite() &&
-           first.front().pos == second.front().pos && first.front().inserted.size() == second.front().inserted.size();
+           first.front().pos == second.front().pos && first.front().insertedSize() == second.front().insertedSize();
 }
 
 }  // namespace
@@ -36,9 +36,26 @@ std::optional<std::uint64_t> EditHistory::state() const
 
 void EditHistory::record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
 {
-    const bool oneByte = removed.size() == 1 && inserted.size() == 1;
-    if (!oneByte || !mergeByte(pos, removed[0], inserted[0]))
-        open_.push_back({pos, {removed.begin(), removed.end()}, {inserted.begin(), inserted.end()}});
+    if (!mergeOneByte(pos, removed, inserted))
+        open_.push_back({pos, ImageBytes(removed.begin(), removed.end()), ImageBytes(inserted.begin(), inserted.end())});
+}
+
+void EditHistory::record(Pos pos, ImageBytes removed, ImageBytes inserted)
+{
+    if (!mergeOneByte(pos, removed, inserted))
+        open_.push_back({pos, std::move(removed), std::move(inserted)});
+}
+
+void EditHistory::recordInImage(Pos pos, ImageBytes removed)
+{
+    Change change{pos, std::move(removed), {}};
+    change.insertedInImage = true;
+    open_.push_back(std::move(change));
+}
+
+bool EditHistory::mergeOneByte(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted)
+{
+    return removed.size() == 1 && inserted.size() == 1 && mergeByte(pos, removed[0], inserted[0]);
 }
 
 // A field written byte by byte, a row typed along, a byte written twice: the byte
@@ -54,9 +71,10 @@ bool EditHistory::mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted
     const auto searched = open_.rbegin() + static_cast<std::ptrdiff_t>(std::min(open_.size(), mergeSearchDepth));
     for (auto c = open_.rbegin(); c != searched && c->overwrite(); ++c) {
         const std::int64_t offset = std::int64_t{pos} - c->pos;
-        const auto size = static_cast<std::int64_t>(c->inserted.size());
+        const auto size = static_cast<std::int64_t>(c->insertedSize());
         if (offset >= 0 && offset < size) {
-            c->inserted[static_cast<std::size_t>(offset)] = inserted;
+            if (!c->insertedInImage)  // else the image holds the new byte already
+                c->inserted[static_cast<std::size_t>(offset)] = inserted;
             return true;
         }
         if (offset == size && !adjoining)
@@ -65,7 +83,8 @@ bool EditHistory::mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted
     if (!adjoining)
         return false;
     adjoining->removed.push_back(removed);
-    adjoining->inserted.push_back(inserted);
+    if (!adjoining->insertedInImage)
+        adjoining->inserted.push_back(inserted);
     return true;
 }
 
@@ -93,11 +112,11 @@ void EditHistory::commit(StepJoin how)
 void EditHistory::join(StepJoin how, bool joinable)
 {
     auto singleByte = [](const Step& s) {
-        return s.size() == 1 && s.front().overwrite() && s.front().inserted.size() == 1;
+        return s.size() == 1 && s.front().overwrite() && s.front().insertedSize() == 1;
     };
     // The first digit typed in insert mode makes a new byte.
     auto singleByteOrNewByte = [&](const Step& s) {
-        return singleByte(s) || (s.size() == 1 && s.front().removed.empty() && s.front().inserted.size() == 1);
+        return singleByte(s) || (s.size() == 1 && s.front().removed.empty() && s.front().insertedSize() == 1);
     };
     // A step joined to the one before changes the state that one led to.
     auto joinsPrevious = [this] { ids_[applied_ - 1] = nextId_++; };
@@ -122,6 +141,7 @@ void EditHistory::join(StepJoin how, bool joinable)
         joinsPrevious();
         Change& previous = steps_[applied_ - 1].front();
         previous.inserted = open_.front().inserted;
+        previous.insertedInImage = open_.front().insertedInImage;
         if (!previous.hasEffect()) {  // the bytes are back to what they were: no step at all
             steps_.pop_back();
             ids_.pop_back();
@@ -147,14 +167,14 @@ void EditHistory::keepRedoAfter(const Step& written)
     next.insert(next.begin(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
 }
 
-const Step* EditHistory::takeUndo()
+Step* EditHistory::takeUndo()
 {
     commit();
     lastCommitMadeStep_ = false;
     return applied_ > 0 ? &steps_[--applied_] : nullptr;
 }
 
-const Step* EditHistory::takeRedo()
+Step* EditHistory::takeRedo()
 {
     commit();
     lastCommitMadeStep_ = false;

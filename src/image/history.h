@@ -13,16 +13,21 @@
 #include <span>
 #include <vector>
 
+#include "image/imagebytes.h"
 #include "image/layout.h"
 
 namespace sorvane {
 
 struct Change {
     Pos pos = 0;
-    std::vector<std::uint8_t> removed;   // what [pos, pos + removed.size()) held before
-    std::vector<std::uint8_t> inserted;  // what took its place
-    bool overwrite() const { return removed.size() == inserted.size(); }
-    bool hasEffect() const { return removed != inserted; }
+    ImageBytes removed;   // what [pos, pos + removed.size()) held before
+    ImageBytes inserted;  // what took its place
+    // An overwrite whose new bytes are not copied here: while the change is
+    // applied the image holds them, and an undo takes them from it first (a paste).
+    bool insertedInImage = false;
+    std::size_t insertedSize() const { return insertedInImage ? removed.size() : inserted.size(); }
+    bool overwrite() const { return removed.size() == insertedSize(); }
+    bool hasEffect() const { return insertedInImage || removed != inserted; }
 };
 
 using Step = std::vector<Change>;
@@ -45,6 +50,11 @@ public:
     // Records a change into the open step. Single bytes written over the same or
     // neighbouring bytes merge into one change.
     void record(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted);
+    // The same keeping the buffers handed over, not copies of them (a paste).
+    void record(Pos pos, ImageBytes removed, ImageBytes inserted);
+    // An overwrite of removed.size() bytes whose new bytes the image holds: only
+    // the old ones are kept (Change::insertedInImage).
+    void recordInImage(Pos pos, ImageBytes removed);
 
     // Closes the open step. Changes that left the bytes as they were are dropped;
     // a step left empty records nothing. A step with an effect drops the steps
@@ -57,9 +67,10 @@ public:
     bool canRedo() const { return applied_ < steps_.size() && !openHasEffect(); }
 
     // Closes the open step and hands out the step to take back (or to do again),
-    // moving the applied index past it; nullptr when there is none.
-    const Step* takeUndo();
-    const Step* takeRedo();
+    // moving the applied index past it; nullptr when there is none. The store
+    // that applies it fills in the new bytes of changes that left them in the image.
+    Step* takeUndo();
+    Step* takeRedo();
 
     // Names the bytes the image holds now, as far as the history knows them:
     // coming back to the same state (by undo or redo) gives the same name, and
@@ -69,6 +80,7 @@ public:
     std::optional<std::uint64_t> state() const;
 
 private:
+    bool mergeOneByte(Pos pos, std::span<const std::uint8_t> removed, std::span<const std::uint8_t> inserted);
     bool mergeByte(Pos pos, std::uint8_t removed, std::uint8_t inserted);
     bool openHasEffect() const;
     void join(StepJoin how, bool joinable);

@@ -87,14 +87,14 @@ private:
     const std::vector<ComparisonRow>& rows_;
 };
 
-CompareWindow::CompareWindow(ByteStore& image, ImageBytes otherBytes, const QString& otherName, Messages& messages,
-                             Hooks hooks, QWidget* parent)
+CompareWindow::CompareWindow(ByteStore& image, ImageBytes otherBytes, std::vector<ChangedRange> ranges,
+                             const QString& otherName, Messages& messages, Hooks hooks, QWidget* parent)
     : QWidget(parent, Qt::Window), image_(image), messages_(messages), hooks_(std::move(hooks)),
       comparison_(image_, other_)
 {
     other_.load(std::move(otherBytes));
     image_.takeWrittenRange();  // what was written before is in the comparison made now
-    comparison_.compareAll();
+    comparison_.adopt(std::move(ranges));
 
     setWindowTitle(QStringLiteral("Compare with %1").arg(QFileInfo(otherName).fileName()));
     summaryLabel = new QLabel(this);

@@ -36,9 +36,10 @@ public:
         std::function<void()> closed;                // the comparison ends
     };
 
-    // The other image's bytes are taken over, not copied.
-    CompareWindow(ByteStore& image, ImageBytes otherBytes, const QString& otherName, Messages& messages, Hooks hooks,
-                  QWidget* parent = nullptr);
+    // The other image's bytes are taken over, not copied, with the ranges where the
+    // images differ, found while the other image was read (ComparisonWhileReading).
+    CompareWindow(ByteStore& image, ImageBytes otherBytes, std::vector<ChangedRange> ranges, const QString& otherName,
+                  Messages& messages, Hooks hooks, QWidget* parent = nullptr);
     ~CompareWindow() override;
 
     QLabel* summaryLabel;

@@ -147,11 +147,12 @@ void FileSession::openFromCard()
     emit imageReplaced();
 }
 
-std::optional<ReadResult> FileSession::readWholeFile(const QByteArray& path, const QString& shown)
+std::optional<ReadResult> FileSession::readWholeFile(const QByteArray& path, const QString& shown,
+                                                   const PieceRead& onPiece)
 {
     ReadResult read;
     runWithProgress(&window_, QStringLiteral("Reading %1...").arg(QFileInfo(shown).fileName()),
-                    [&](const Progress& progress) { read = readImageFile(path.toStdString(), progress); });
+                    [&](const Progress& progress) { read = readImageFile(path.toStdString(), progress, ReadLock::TryOnce, onPiece); });
     if (read.cancelled)
         return std::nullopt;  // the user's own choice: nothing to tell
     if (!read.ok()) {

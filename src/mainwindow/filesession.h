@@ -76,7 +76,8 @@ public:
     std::optional<FileName> chooseFileToOpen(const QString& title);
     // Reads a whole file with the progress of a long read; none when it was
     // cancelled or failed (the message shown). The image is not touched.
-    std::optional<ReadResult> readWholeFile(const QByteArray& path, const QString& shown);
+    // `onPiece` sees each piece as it comes in, on the reading thread.
+    std::optional<ReadResult> readWholeFile(const QByteArray& path, const QString& shown, const PieceRead& onPiece = {});
 
     // Save: to the file open now, without a dialog (the dialog when there is none).
     // Both answer true when the image was saved. Text typed but not applied is

@@ -3,8 +3,11 @@
 // information dialogs.
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "hexview/hexeditor.h"
 #include "hexview/hexlink.h"
@@ -88,9 +91,15 @@ void MainWindow::compareWithPath(const QByteArray& path, const QString& shown)
 {
     if (!file_.loaded())
         return;
-    std::optional<ReadResult> read = file_.readWholeFile(path, shown);
+    // The other image is compared as it is read, piece by piece on the reading thread.
+    ComparisonWhileReading comparing(image_);
+    std::optional<ReadResult> read = file_.readWholeFile(
+        path, shown, [&](std::size_t at, std::span<const std::uint8_t> piece, std::int64_t total) {
+            comparing.add(at, piece, total);
+        });
     if (!read)
         return;
+    std::vector<ChangedRange> ranges = comparing.finish(read->bytes);
     endComparison();  // one comparison at a time: the last one's image goes first
     // Each take is one step of the history, whatever rows it wrote.
     const auto taken = [this] {
@@ -101,7 +110,8 @@ void MainWindow::compareWithPath(const QByteArray& path, const QString& shown)
     CompareWindow::Hooks hooks{taken,
                                [this](ByteRange range) { showComparedBytes(range); },
                                [this] { endComparison(); }};
-    compareWindow_ = new CompareWindow(image_, std::move(read->bytes), shown, services_.messages, std::move(hooks), this);
+    compareWindow_ = new CompareWindow(image_, std::move(read->bytes), std::move(ranges), shown, services_.messages,
+                                       std::move(hooks), this);
     if (hexWindow_)
         hexWindow_->setComparison(&compareWindow_->comparison());
     placeNewWindowBeside(*compareWindow_, compareWindowWidth);

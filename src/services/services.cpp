@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 
@@ -102,6 +103,28 @@ std::optional<FileChoice> QtFileDialogs::saveFile(QWidget* parent, const QString
 void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 QString QtClipboard::text() const { return QGuiApplication::clipboard()->text(); }
+
+void QtClipboard::setUtf8(QByteArray text)
+{
+    // Plain text is UTF-8 to Qt: other programs get it as they get setText()'s.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), text);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QByteArray QtClipboard::utf8() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    // This program's own copy comes back as the very bytes it put there, and so
+    // does another program's UTF-8 text where it names it so. Plain text of
+    // another kind Qt converts (on X11 through a QString).
+    for (const QString& format : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")})
+        if (data->hasFormat(format))
+            return data->data(format);
+    return data->text().toUtf8();
+}
 
 bool QtShell::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

@@ -2,6 +2,7 @@
 // Everything that would block or leave the process goes through these, so that
 // tests can answer in place of the user.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -37,6 +38,10 @@ public:
     virtual void setText(const QString& text) = 0;
     // The plain text the clipboard holds; empty when it holds none.
     virtual QString text() const = 0;
+    // The same as UTF-8 bytes. The system's clipboard takes and gives the bytes as
+    // they are, so that a large text is never held as a QString as well.
+    virtual void setUtf8(QByteArray text) { setText(QString::fromUtf8(text)); }
+    virtual QByteArray utf8() const { return text().toUtf8(); }
 };
 
 class Shell {
@@ -97,6 +102,8 @@ class QtClipboard : public Clipboard {
 public:
     void setText(const QString& text) override;
     QString text() const override;
+    void setUtf8(QByteArray text) override;
+    QByteArray utf8() const override;
 };
 
 class QtShell : public Shell {

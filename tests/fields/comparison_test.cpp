@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <random>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -262,6 +265,46 @@ TEST(ImageComparison, FollowingWrittenBytesGivesTheWholeComparison)
     image.insertBytes(10, std::vector<std::uint8_t>{1});  // a change of length compares everything
     comparison.follow({10, 1});
     EXPECT_EQ(comparison.ranges(), changedRanges(image.bytes(), other.bytes()));
+}
+
+// Compared piece by piece as the other image is read, the ranges are those of a
+// comparison of the whole images: runs across pieces and fields, the checksum
+// byte, other lengths, a size not known while reading, this image's gap.
+TEST(ComparisonWhileReading, GivesTheRangesOfTheWholeImages)
+{
+    const Bytes mine = BiosBuilder(8192).bytes();
+    Bytes theirs = mine;
+    for (const Pos p : {0, 1, coreClockPos - 4, coreClockPos - 3, coreClockPos, 4094, 4095, 4096, 4097, 8190, 8191})
+        theirs[static_cast<std::size_t>(p)] ^= 0x5A;
+    struct Case {
+        std::string name;
+        std::size_t otherLength;
+        std::size_t pieceSize;
+        bool sizeKnown;
+        bool gap;  // this image's bytes on both sides of its gap
+    };
+    const Case cases[] = {
+        {"whole", 8192, 8192, true, false},       {"pieces of one byte", 8192, 1, true, false},
+        {"pieces of 4095", 8192, 4095, true, true}, {"size not known", 8192, 1000, false, false},
+        {"other shorter", 5000, 333, true, false},  {"other longer", 8192 + 7, 4096, true, true},
+    };
+    for (const Case& c : cases) {
+        ByteStore image = loaded(mine);
+        if (c.gap) {
+            image.insertBytes(3000, Bytes{1});
+            image.removeBytes(3000, 1);
+        }
+        Bytes other(theirs.begin(), theirs.begin() + static_cast<std::ptrdiff_t>(std::min(c.otherLength, theirs.size())));
+        other.resize(c.otherLength, 0x77);
+        ComparisonWhileReading comparing(image);
+        for (std::size_t at = 0; at < other.size(); at += c.pieceSize) {
+            const std::size_t n = std::min(c.pieceSize, other.size() - at);
+            comparing.add(at, std::span(other).subspan(at, n), c.sizeKnown ? static_cast<std::int64_t>(other.size()) : -1);
+        }
+        const std::vector<ChangedRange> ranges = comparing.finish(other);
+        EXPECT_EQ(ranges, changedRanges(mine, other)) << c.name;
+        EXPECT_EQ(ranges.back().field == std::nullopt, c.otherLength != 8192) << c.name;  // the checksum byte
+    }
 }
 
 TEST(ImageComparison, StepsFromDifferenceToDifference)

@@ -8,9 +8,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 
 #include "hexwindowfixture.h"
 #include "mainwindow/clocktab.h"
+#include "services/services.h"
 
 using namespace sorvane;
 using sorvane::test::Program;
@@ -249,6 +252,74 @@ private slots:
         QCOMPARE(editor->caretPosition(), 4);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!form.cutAction->isEnabled());  // nothing selected now
+    }
+
+    // Copy, cut and paste run as long work: the window hands them to its runner
+    // with a label, and Cancel (the progress answering false) leaves the clipboard
+    // and the image as they were, without a message.
+    void longWorkAndCancel_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("cancelled");
+        for (const char* action : {"copy", "cut", "paste"}) {
+            QTest::addRow("%s", action) << action << false;
+            QTest::addRow("%s cancelled", action) << action << true;
+        }
+    }
+
+    void longWorkAndCancel()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, cancelled);
+
+        HexWindow& form = makeWindow(16);
+        sorvane::test::FakePrompts prompts;
+        form.setPrompts(prompts);
+        QStringList labels;
+        form.setLongWork([&](QWidget* parent, const QString& label, const std::function<void(const Progress&)>& work) {
+            QCOMPARE(parent, &form);
+            labels << label;
+            work([&](std::int64_t, std::int64_t) { return !cancelled; });
+        });
+        QSignalSpy changed(form.hexEditor, &HexEditor::changed);
+        const std::vector<std::uint8_t> before = sorvane::test::contents(image_);
+        form.hexEditor->moveCaret(2, CaretOrigin::Start);
+        if (action == "paste") {
+            clipboard_.texts = {"AA BB"};
+            form.pasteAction->trigger();
+            QCOMPARE(labels, QStringList{"Reading the pasted text..."});
+            QCOMPARE(image_.readByte(2), cancelled ? 2 : 0xAA);
+        } else {
+            if (action == "cut")
+                QTest::keyClick(form.hexEditor, Qt::Key_Insert);
+            form.hexEditor->setSelection(2, 5);
+            form.updateStatusBar();  // Cut is enabled with a selection in insert mode
+            (action == "cut" ? form.cutAction : form.copyAsCArrayAction)->trigger();
+            QCOMPARE(labels, QStringList{"Copying 4 bytes..."});
+            const QString copied = action == "cut" ? "02030405" : "0x02, 0x03, 0x04, 0x05";
+            QCOMPARE(clipboard_.texts, cancelled ? std::vector<QString>{} : std::vector<QString>{copied});
+        }
+        const bool edits = action != "copy" && !cancelled;
+        QCOMPARE(changed.count(), edits ? 1 : 0);
+        QCOMPARE(image_.canUndo(), edits);
+        if (!edits)
+            QCOMPARE(sorvane::test::contents(image_), before);
+        QVERIFY(prompts.questions.empty());
+    }
+
+    // The system clipboard takes the copied text's bytes as they are and gives the
+    // same buffer back to a paste; to Qt (and so to other programs) it is plain text.
+    void systemClipboardKeepsTheBytes()
+    {
+        QtClipboard clipboard;
+        const QByteArray text = QStringLiteral("55 AA \u00E9").toUtf8();
+        clipboard.setUtf8(text);
+        QCOMPARE(clipboard.text(), QStringLiteral("55 AA \u00E9"));
+        const QByteArray back = clipboard.utf8();
+        QCOMPARE(back, text);
+        QCOMPARE(back.constData(), text.constData());  // not a copy
+        clipboard.setText(QStringLiteral("\u00E9"));
+        QCOMPARE(clipboard.utf8(), QByteArray("\xC3\xA9"));
     }
 
     // A paste in the program is one step of the history, and the page shows the

@@ -45,8 +45,8 @@ TEST(EditHistory, AStepHoldsItsChangesAndIsTakenBackAndDoneAgain)
     ASSERT_NE(undone, nullptr);
     ASSERT_EQ(undone->size(), 2u);
     EXPECT_EQ((*undone)[0].pos, 4);
-    EXPECT_EQ((*undone)[0].removed, Bytes({1, 3}));
-    EXPECT_EQ((*undone)[0].inserted, Bytes({2, 4}));
+    EXPECT_EQ((*undone)[0].removed, ImageBytes({1, 3}));
+    EXPECT_EQ((*undone)[0].inserted, ImageBytes({2, 4}));
     EXPECT_FALSE((*undone)[1].overwrite());
     EXPECT_FALSE(h.canUndo());
     EXPECT_TRUE(h.canRedo());

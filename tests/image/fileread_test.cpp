@@ -149,6 +149,17 @@ TEST(ReadImageFile, ReportsEachPieceAndStopsWhenTheCallbackSaysSo)
     EXPECT_EQ(whole.bytes.size(), static_cast<std::size_t>(size));
     EXPECT_THAT(seen, ElementsAre(std::int64_t(ioChunk), std::int64_t(2 * ioChunk), size));
 
+    // Each piece is shown as it comes in, in order, with the file's size.
+    std::size_t next = 0;
+    const ReadResult shown = readImageFile(file.string(), {}, ReadLock::TryOnce, [&](std::size_t at, std::span<const std::uint8_t> piece, std::int64_t total) {
+        EXPECT_EQ(at, next);
+        EXPECT_EQ(total, size);
+        EXPECT_TRUE(std::all_of(piece.begin(), piece.end(), [](std::uint8_t b) { return b == 0; }));
+        next += piece.size();
+    });
+    ASSERT_TRUE(shown.ok()) << shown.error;
+    EXPECT_EQ(next, static_cast<std::size_t>(size));
+
     // Stopped after the first piece: nothing is handed back, and it says why.
     const ReadResult stopped = readImageFile(file.string(), [](std::int64_t, std::int64_t) { return false; });
     EXPECT_TRUE(stopped.cancelled);

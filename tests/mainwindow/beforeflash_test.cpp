@@ -103,7 +103,8 @@ private slots:
         typeAt(app, card, coreClockPos, "2C");
         app.main.saveCurrentAction->trigger();
         QVERIFY(app.fake.prompts.questions.empty());
-        QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+        QCOMPARE(app.fake.messages.shown,
+                 std::vector<std::string>{"File saved. The original is kept as chain.rom.bak."});
         const Bytes saved = bytesOf(card);
         QCOMPARE(saved, app.bytes());
         const auto sumOf = [&](std::size_t from, std::size_t to) {

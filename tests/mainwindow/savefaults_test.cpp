@@ -460,7 +460,8 @@ private slots:
         other.join();
         lockWaitLimit() = usualWait;
         if (letGo) {
-            QCOMPARE(app.fake.messages.shown, std::vector<std::string>{"File saved."});
+            QCOMPARE(app.fake.messages.shown,
+                     std::vector<std::string>{"File saved. The original is kept as card.rom.bak."});
             QCOMPARE(slurp(file), app.bytes());
             QVERIFY(!app.image.hasUnsavedChanges());
             return;
@@ -473,7 +474,7 @@ private slots:
         QVERIFY(app.image.hasUnsavedChanges());
         ::close(held);
         app.main.saveCurrentAction->trigger();
-        QCOMPARE(app.fake.messages.shown.back(), std::string("File saved."));
+        QCOMPARE(app.fake.messages.shown.back(), std::string("File saved. The original is kept as card.rom.bak."));
         QCOMPARE(slurp(file), app.bytes());
     }
 

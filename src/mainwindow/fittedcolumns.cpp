@@ -20,7 +20,7 @@ FittedColumns* FittedColumns::attach(QAbstractItemView& view, QHeaderView& heade
 // Owned by the header: a view that goes empties its model after the header went,
 // and nothing is left then to be fitted.
 FittedColumns::FittedColumns(QAbstractItemView& view, QHeaderView& header)
-    : QObject(&header), view_(view), header_(header)
+    : QObject(&header), view_(view), header_(header), viewport_(view.viewport())
 {
     header_.setStretchLastSection(false);
     header_.setSectionResizeMode(QHeaderView::Interactive);
@@ -61,7 +61,7 @@ void FittedColumns::refit()
 
 bool FittedColumns::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_.viewport() && event->type() == QEvent::Resize)
+    if (watched == viewport_ && event->type() == QEvent::Resize)
         follow();
     return QObject::eventFilter(watched, event);
 }

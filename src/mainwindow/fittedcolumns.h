@@ -32,6 +32,9 @@ private:
 
     QAbstractItemView& view_;
     QHeaderView& header_;
+    // The view's viewport, compared by address: while the view is taken down its
+    // viewport still sends events, and the view may no longer be asked for it.
+    const QObject* viewport_;
     std::vector<int> wanted_;
     int available_ = -1;
 };

@@ -34,6 +34,8 @@ std::size_t allocationLimit = SIZE_MAX;
 
 }  // namespace
 
+// Every form of new and delete goes through malloc and free together, so that no
+// allocation of the libraries is freed by another form than made it.
 void* operator new(std::size_t size)
 {
     if (size <= allocationLimit)
@@ -41,8 +43,18 @@ void* operator new(std::size_t size)
             return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return size <= allocationLimit ? std::malloc(size == 0 ? 1 : size) : nullptr;
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 class TestSearch : public QObject, private SearchFixture {
     Q_OBJECT

@@ -167,7 +167,7 @@ Check chainedChecksumCheck(const ByteStore& image, const RomImage& rom, const st
         return {Severity::Error, name, "the image holds no bytes"};
     const Pos last = end - 1;
     const std::uint8_t stored = image.readByte(last);
-    const auto needed = static_cast<std::uint8_t>((256 - (image.byteSum(rom.pos, end) - stored)) & 0xFF);
+    const std::uint8_t needed = computeChecksum(image, rom.pos, end);
     const std::string storedText = "stored " + hex(stored, 2) + " at " + std::to_string(last);
     const ByteRange bytes{last, 1};
     if (stored == needed)

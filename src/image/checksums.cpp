@@ -7,14 +7,6 @@ namespace sorvane {
 
 namespace {
 
-// The value for the last byte of [from, to) that makes the stretch sum to a
-// multiple of 256, from the stretch's sum.
-std::uint8_t checksumOf(const ByteStore& image, Pos from, Pos to)
-{
-    const auto last = image.readByte(to - 1);
-    return static_cast<std::uint8_t>((256 - (image.byteSum(from, to) - last)) & 0xFF);
-}
-
 bool heldWhenLoaded(const ByteStore& image, Pos from, Pos to)
 {
     return to <= image.referenceSize() && image.referenceSum(from, to) == 0;
@@ -42,7 +34,7 @@ std::vector<ChecksumByte> checksumsToStore(const ByteStore& image)
             continue;
         const auto to = static_cast<Pos>(end);
         if (needsChecksum(image, rom, to))
-            checksums.push_back({to - 1, checksumOf(image, rom.pos, to)});
+            checksums.push_back({to - 1, computeChecksum(image, rom.pos, to)});
     }
     return checksums;
 }

@@ -180,6 +180,11 @@ std::uint8_t computeChecksum(const ByteStore& image)
     return image.byteCount() < 2 ? 0 : checksumFor(image.byteSum(), image.readByte(image.byteCount() - 1));
 }
 
+std::uint8_t computeChecksum(const ByteStore& image, Pos from, Pos to)
+{
+    return checksumFor(image.byteSum(from, to), image.readByte(to - 1));
+}
+
 std::string toHex(std::uint32_t value, int digits)
 {
     std::string text;

@@ -47,6 +47,9 @@ void refreshChangedMarks(ByteStore& image, std::span<const std::uint8_t> referen
 // The value that, stored in the last byte, makes all bytes sum to a multiple of 256.
 std::uint8_t computeChecksum(std::span<const std::uint8_t> bytes);
 std::uint8_t computeChecksum(const ByteStore& image);
+// The same for the stretch [from, to) of the image, whose last byte takes it
+// (the checksum of one image of a chain). Caller keeps 0 <= from < to <= byteCount().
+std::uint8_t computeChecksum(const ByteStore& image, Pos from, Pos to);
 
 // Hex text of a whole number with at least `digits` digits, upper case.
 std::string toHex(std::uint32_t value, int digits);

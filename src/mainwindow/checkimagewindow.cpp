@@ -106,10 +106,8 @@ void CheckImageWindow::readChecks()
         const Check& check = checks[static_cast<std::size_t>(i)];
         QTreeWidgetItem* item =
             i < checkList->topLevelItemCount() ? checkList->topLevelItem(i) : new QTreeWidgetItem(checkList);
-        const QString result = fromImageText(check.explanation);
         setIfChanged(item, checkColumn, Qt::DisplayRole, fromImageText(check.name));
-        setIfChanged(item, resultColumn, Qt::DisplayRole, result);
-        setIfChanged(item, resultColumn, Qt::ToolTipRole, result);
+        setIfChanged(item, resultColumn, Qt::DisplayRole, fromImageText(check.explanation));
         setIfChanged(item, checkColumn, rangeRole, QPoint(check.bytes.pos, check.bytes.count));
         if (item->data(checkColumn, severityRole) != QVariant(static_cast<int>(check.severity))) {
             item->setData(checkColumn, severityRole, static_cast<int>(check.severity));
